@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Brenvo needs to build, run and test.
+# Idempotent: apt runs only when something is missing. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format
+  # libraries
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6svg6-dev
+  nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev libglib2.0-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev
+  xvfb xauth chromium nodejs openssl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# npm may come from outside Debian (as on some images); install Debian's only when there is none.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

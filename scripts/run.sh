@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Brenvo. BRENVO_URL overrides the application address.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BRENVO_BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+if [ ! -x "$build/brenvo" ]; then
+  echo "run: the program is not built yet (its window shell is still missing)" >&2
+  exit 1
+fi
+# Chromium's sandbox cannot run as root; the web view then runs without it.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+exec "$build/brenvo" "$@"

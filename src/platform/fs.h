@@ -1,0 +1,125 @@
+#pragma once
+
+// File-system operations the commands use, by role. Paths are the platform's byte strings
+// (UTF-8 on Linux, though a name need not be valid UTF-8). Errors carry the system's code and
+// its description "<strerror> (os error N)".
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace brenvo::platform {
+
+struct FsError {
+  int code = 0;         // errno on POSIX; 0 for errors without a code
+  std::string message;  // "No such file or directory (os error 2)"
+  bool not_found() const;
+};
+
+// "<description of code> (os error <code>)".
+std::string os_error_text(int code);
+FsError fs_error_from_errno(int code);
+
+template <class T>
+using FsResult = Result<T, FsError>;
+
+// Attribute bits and reparse tag as the document rules read them. On Linux a symbolic link is
+// reported with kAttrReparsePoint and kReparseTagNameSurrogate set.
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
+inline constexpr std::uint32_t kReparseTagNameSurrogate = 0x20000000;
+
+struct FileTime {
+  std::int64_t seconds = 0;  // since 1970-01-01 00:00:00 UTC; negative before
+  std::uint32_t nanoseconds = 0;
+};
+
+struct FileInfo {
+  std::uint32_t attributes = 0;
+  std::uint32_t reparse_tag = 0;
+  std::uint64_t size = 0;
+  FileTime last_write;
+
+  bool is_directory() const { return attributes & kAttrDirectory; }
+  bool is_link_entry() const {
+    return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
+  }
+  bool is_plain_folder() const { return is_directory() && !is_link_entry(); }
+};
+
+FsResult<FileInfo> file_info_no_follow(const std::string& path);  // the entry itself
+FsResult<FileInfo> file_info(const std::string& path);            // links followed
+FsResult<std::string> resolve_real_path(const std::string& path);  // canonical, links followed
+bool is_existing_folder(const std::string& path);                  // links followed; errors: false
+
+// ---- pure path operations (no file-system access) ----
+
+bool is_absolute_path(std::string_view path);
+
+struct PathComponent {
+  enum class Kind { Prefix, Root, CurDir, ParentDir, Normal } kind;
+  std::string text;
+};
+// The components in order; empty and "." components are dropped (but a leading "." stays).
+std::vector<PathComponent> split_path_components(std::string_view path);
+// The final component when it is a name; nothing when the path ends in a root or "..".
+std::optional<std::string> last_component(std::string_view path);
+// The components of `base` are the first components of `path`, each compared exactly.
+bool path_starts_with(std::string_view path, std::string_view base);
+std::string join_path(std::string_view folder, std::string_view name);
+void append_path_component(std::string& path, std::string_view part);
+
+// ---- folders ----
+
+struct ListingItem {
+  bool error = false;  // the entry could not be read
+  std::string name;    // the entry's name as the system gives it
+  std::string path;    // the listed folder joined with the name
+};
+// Each entry once, never "." or "..".
+FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder);
+// Creates the folder and every missing parent; an existing folder is success.
+FsResult<void> create_folders(const std::string& path);
+
+// ---- files ----
+
+// An open file for reading only; closed when destroyed.
+class ReadFile {
+ public:
+  ReadFile() = default;
+  explicit ReadFile(int fd) : fd_(fd) {}
+  ReadFile(ReadFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ReadFile& operator=(ReadFile&& other) noexcept;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile();
+  int fd() const { return fd_; }
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+FsResult<ReadFile> open_for_read(const std::string& path);
+// Appends bytes from the current position until the end or until `limit` bytes were read.
+FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std::uint8_t>& buffer);
+FsResult<std::string> read_whole_file(const std::string& path);
+
+// Writes the whole file: the bytes go to a new sibling file, which is flushed to disk and then
+// renamed over `path`, so that `path` holds the old content or the new one, never a part.
+// A link at `path` is replaced, never followed.
+FsResult<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+inline FsResult<void> write_whole_file(const std::string& path, std::string_view bytes) {
+  return write_whole_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+// Renames `from` onto `to`, replacing an existing `to`.
+FsResult<void> rename_replacing(const std::string& from, const std::string& to);
+// Deletes a file; `not_found()` tells a missing file (or folder on its path) apart.
+FsResult<void> delete_file(const std::string& path);
+
+}  // namespace brenvo::platform

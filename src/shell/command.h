@@ -1,0 +1,70 @@
+#pragma once
+
+// One admitted page call, as the command bridge hands it to the dispatcher and its task.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/window.h"
+
+namespace brenvo::context {
+struct CommandRule;
+}
+
+namespace brenvo::shell {
+
+class AppHandle;
+
+// What settles a page's call: a JSON body on success, a message text on failure.
+struct Answer {
+  bool ok = true;
+  std::string body;  // JSON text when ok; the failure's message text otherwise
+  static Answer success(std::string json) { return {true, std::move(json)}; }
+  static Answer failure(std::string message) { return {false, std::move(message)}; }
+};
+
+// The one-shot channel back to the calling page. Answering a second time does nothing.
+class Responder {
+ public:
+  Responder() = default;
+  explicit Responder(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
+  Responder(Responder&&) = default;
+  Responder& operator=(Responder&&) = default;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+
+  bool answered() const { return !deliver_; }
+  void respond(Answer answer) {
+    if (!deliver_) return;
+    auto deliver = std::move(deliver_);
+    deliver_ = nullptr;
+    deliver(std::move(answer));
+  }
+
+ private:
+  std::function<void(Answer)> deliver_;
+};
+
+using RawBytes = std::vector<std::uint8_t>;
+
+struct CommandCall {
+  std::string name;
+  std::variant<nlohmann::json, RawBytes> args = nlohmann::json::object();
+  AppHandle* app = nullptr;
+  std::string webview_label;
+  // The web-view window that holds the calling web view; none when the web view is not the
+  // web view of a web-view window.
+  std::optional<WindowRef> window;
+  Responder responder;
+  // The access rules that admitted the call; no command reads them.
+  std::vector<const context::CommandRule*> rules;
+};
+
+}  // namespace brenvo::shell

@@ -1,0 +1,51 @@
+#pragma once
+
+// The frame every native command shares: parameters taken in order, one body, one answer.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "shell/command.h"
+
+namespace brenvo::shell {
+
+// The failure answer of every command: one message text.
+struct CommandError {
+  std::string message;
+  CommandError(std::string text) : message(std::move(text)) {}
+  CommandError(const char* text) : message(text) {}
+};
+
+// A command body's outcome: the JSON text of its result, or its failure.
+using CommandResult = Result<std::string, CommandError>;
+using CommandBody = std::function<CommandResult(CommandCall& call)>;
+
+// Creates the command's task, which owns the call, queues it on the run time and returns before
+// any part of it has run. The task answers the call exactly once with what `body` gives.
+void spawn_command_task(CommandCall call, CommandBody body);
+
+AppHandle& invoke_app_handle(const CommandCall& call);
+// The window that holds the calling web view, or "current webview is not a WebviewWindow".
+Result<WindowRef, CommandError> invoke_calling_window(const CommandCall& call, std::string_view command);
+Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::string_view command,
+                                                  std::string_view key);
+Result<std::int32_t, CommandError> take_int_arg(const CommandCall& call, std::string_view command,
+                                                std::string_view key);
+
+// The JSON body of a text result: one JSON string.
+std::string json_string_body(std::string_view text);
+// The compact JSON text of a value; "JSON error: " + the writer's description when it cannot be
+// written (text that is not valid UTF-8).
+CommandResult to_json_text(const nlohmann::json& value);
+// The JSON body of a command without a result.
+inline CommandResult null_body() { return std::string("null"); }
+
+// Settles the page's call with the answer; a call is answered once, later answers do nothing.
+void answer_invoke(CommandCall& call, Answer answer);
+
+}  // namespace brenvo::shell
