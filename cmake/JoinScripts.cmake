@@ -1,0 +1,21 @@
+# Script mode: joins page-script sections into one text. Each section's lines end in CR LF;
+# sections are joined by a single LF. Arguments: OUTPUT, SECTIONS (a |-separated list of files).
+string(REPLACE "|" ";" files "${SECTIONS}")
+set(joined "")
+set(first TRUE)
+foreach(file IN LISTS files)
+  file(READ "${file}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  # A section file ends with a line end; the joint LF replaces the final CR LF's LF role.
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  string(APPEND text "\r\n")
+  if(first)
+    set(joined "${text}")
+    set(first FALSE)
+  else()
+    string(APPEND joined "\n${text}")
+  endif()
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "${joined}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

@@ -1,0 +1,41 @@
+#pragma once
+
+// The built-in context handed to the window shell at start: configuration, package details,
+// icons, the embedded local pages, the shell's global page scripts and the access check.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/access_check.h"
+#include "context/assets.h"
+#include "context/shell_config.h"
+
+namespace brenvo::context {
+
+// Straight-alpha RGBA pixels, rows top to bottom.
+struct Image {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct AppContext {
+  ShellConfig config;
+  PackageDetails package;
+  std::optional<Image> app_icon;  // absent
+  Image default_window_icon;      // DEFAULT_WINDOW_ICON
+  std::optional<Image> tray_icon;  // absent: the tray icon is made in code
+  AccessCheck access_check;
+  std::unique_ptr<AssetSource> assets;  // the embedded AssetTable, boxed
+  std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order
+};
+
+// Builds the context once; a constant that does not compile is a fatal stop of the calling
+// thread (the program reports it and exits with code 101).
+AppContext build_app_context(AssetTable assets);
+
+}  // namespace brenvo::context

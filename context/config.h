@@ -1,0 +1,32 @@
+#pragma once
+
+// The configuration values the program carries as constants, in one place: used by the
+// context, the navigation policy, the sign-in window and the page scripts' update check.
+
+#include <array>
+#include <string_view>
+
+namespace brenvo::context {
+
+inline constexpr std::string_view kProductName = "Brenvo";
+inline constexpr std::string_view kVersionText = "1.2.0";
+inline constexpr std::string_view kIdentifier = "ai.brenvo.mail";
+
+// The maker's two domains.
+inline constexpr std::string_view kMakerFirstDomain = "brenvohq.com";
+inline constexpr std::string_view kMakerSecondDomain = "brenvo.app";
+
+inline constexpr std::string_view DEFAULT_APP_URL = "https://brenvohq.com/app/";
+
+// Hosts that may load inside window "main" besides the maker's: the OAuth sign-in providers
+// (with their sub-domains) and the bot-check widget's frame host (exactly).
+inline constexpr std::array<std::string_view, 2> kOAuthProviderHosts = {"accounts.google.com",
+                                                                        "login.microsoftonline.com"};
+inline constexpr std::array<std::string_view, 1> EXACT_ALLOWED_HOSTS = {"challenges.cloudflare.com"};
+
+inline constexpr std::string_view kUpdateFeedUrl = "https://brenvohq.com/desktop-version.json";
+
+// The program's own URL scheme.
+inline constexpr std::string_view kUrlScheme = "brenvo";
+
+}  // namespace brenvo::context
