@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,18 @@ struct AppContext {
   std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order
 };
 
-// Builds the context once; a constant that does not compile is a fatal stop of the calling
-// thread (the program reports it and exits with code 101).
+// Thrown by build_app_context when a built-in constant (the version text, a window label pattern,
+// a URL pattern, a permission reference of the grant) does not compile. It is the fatal stop of
+// the context thread: the start-up code catches it on that thread, writes that the generated
+// context failed during creation to standard error and ends the process with exit code 101.
+// what() names the constant and the reason.
+class ContextBuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the context once; throws ContextBuildError (above). Runs on the context thread: it is
+// pure, reads nothing from outside and only allocates.
 AppContext build_app_context(AssetTable assets);
 
 }  // namespace brenvo::context

@@ -2,7 +2,9 @@
 
 // The embedded local pages (AssetTable) and the shell's asset-source interface.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,32 @@ class AssetSource {
   virtual std::vector<std::pair<std::string_view, std::string_view>> entries() const = 0;
   // CSP hashes of a page (none in this program).
   virtual std::vector<std::string> csp_hashes(std::string_view path) const = 0;
+};
+
+}  // namespace brenvo::context
+
+namespace brenvo::context {
+
+// One embedded page: its path and its Brotli-compressed bytes (RFC 7932).
+struct EmbeddedAsset {
+  std::string_view path;
+  std::string_view compressed;
+  std::size_t original_size = 0;
+};
+
+// The embedded local pages: one entry, "/index.html" (STUB_PAGE), compressed when the program is
+// built and decompressed at every lookup. No CSP hashes, neither for all pages nor per page.
+class AssetTable final : public AssetSource {
+ public:
+  AssetTable();  // the program's built-in table
+  explicit AssetTable(std::span<const EmbeddedAsset> assets) : assets_(assets) {}
+
+  std::optional<std::string> get(std::string_view path) const override;
+  std::vector<std::pair<std::string_view, std::string_view>> entries() const override;
+  std::vector<std::string> csp_hashes(std::string_view path) const override;
+
+ private:
+  std::span<const EmbeddedAsset> assets_;
 };
 
 }  // namespace brenvo::context

@@ -11,6 +11,12 @@ namespace brenvo::context {
 inline constexpr std::string_view kProductName = "Brenvo";
 inline constexpr std::string_view kVersionText = "1.2.0";
 inline constexpr std::string_view kIdentifier = "ai.brenvo.mail";
+inline constexpr std::string_view kPackageName = "brenvo-mail";
+
+// The folder whose files are embedded as the shell's local pages, and the packaging icons.
+inline constexpr std::string_view kFrontendDir = "../frontend-stub";
+inline constexpr std::array<std::string_view, 5> kBundleIcons = {
+    "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
 
 // The maker's two domains.
 inline constexpr std::string_view kMakerFirstDomain = "brenvohq.com";
@@ -28,5 +34,9 @@ inline constexpr std::string_view kUpdateFeedUrl = "https://brenvohq.com/desktop
 
 // The program's own URL scheme.
 inline constexpr std::string_view kUrlScheme = "brenvo";
+
+// The labels of the program's two windows: the web application and the sign-in window.
+inline constexpr std::string_view kMainWindowLabel = "main";
+inline constexpr std::string_view kOAuthWindowLabel = "oauth";
 
 }  // namespace brenvo::context

@@ -1,0 +1,45 @@
+#include "context/app_context.h"
+
+#include <utility>
+
+#include "context/grant.h"
+#include "context/manifests.h"
+#include "context/window_icon.h"
+#include "global_api_scripts.h"
+
+namespace brenvo::context {
+
+namespace {
+
+template <class T>
+T take_or_stop(Result<T> result) {
+  if (!result) throw ContextBuildError(std::move(result).error());
+  return std::move(*result);
+}
+
+Image make_default_window_icon() {
+  return Image{{DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end()},
+               static_cast<std::uint32_t>(kWindowIconSize),
+               static_cast<std::uint32_t>(kWindowIconSize)};
+}
+
+}  // namespace
+
+AppContext build_app_context(AssetTable assets) {
+  AppContext context;
+  context.config = make_shell_config();
+  context.assets = std::make_unique<AssetTable>(std::move(assets));
+  context.package = take_or_stop(make_package_details());
+
+  ManifestMap manifests = build_manifest_map();
+  AccessTable table = take_or_stop(resolve_grant(app_grant(), manifests));
+  context.access_check = AccessCheck(std::move(manifests), std::move(table));
+
+  context.default_window_icon = make_default_window_icon();
+  namespace api = shell::global_api;
+  context.global_api_scripts = {api::kCore,         api::kDeepLink,  api::kDialog,
+                                api::kNotification, api::kShellOpen, api::kWindowState};
+  return context;
+}
+
+}  // namespace brenvo::context

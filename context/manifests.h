@@ -1,0 +1,39 @@
+#pragma once
+
+// The sixteen permission manifests the program carries: its own (`__app-acl__`, two permissions
+// per own command) and the fifteen of the window shell's components.
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "context/permissions.h"
+
+namespace brenvo::context {
+
+// The program's fifteen own commands, in byte order.
+extern const std::array<std::string_view, 15> kOwnCommands;
+
+// One component of the shell: its commands in byte order and its default set's members in the
+// set's own (unsorted) order.
+struct ComponentPermissions {
+  std::string_view name;
+  std::span<const std::string_view> commands;
+  std::span<const std::string_view> default_members;
+};
+
+// The shell's fifteen components, in byte order of their names.
+std::span<const ComponentPermissions> platform_components();
+
+// "allow-" or "deny-" followed by the command's name with every "_" turned into "-".
+std::string allow_permission_identifier(std::string_view command);
+std::string deny_permission_identifier(std::string_view command);
+
+// The allow and deny permission of every command, and nothing else.
+PermissionManifest manifest_from_commands(std::span<const std::string_view> commands);
+
+PermissionManifest build_own_manifest();
+// `__app-acl__` first, then the shell's components.
+ManifestMap build_manifest_map();
+
+}  // namespace brenvo::context

@@ -1,0 +1,129 @@
+#include "context/semver.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace brenvo::context {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_identifier_char(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+bool all_digits(std::string_view text) { return std::all_of(text.begin(), text.end(), is_digit); }
+
+Result<std::uint64_t> parse_number(std::string_view text, std::string_view what) {
+  if (text.empty()) return fail("empty " + std::string(what) + " version");
+  if (!all_digits(text)) return fail("invalid character in " + std::string(what) + " version");
+  if (text.size() > 1 && text[0] == '0') return fail("leading zero in " + std::string(what) + " version");
+  std::uint64_t value = 0;
+  for (char c : text) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+      return fail(std::string(what) + " version too large");
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Splits a dot-separated list of identifiers; `numeric_rule` rejects leading zeros in numeric
+// identifiers (pre-release), build metadata allows them.
+Result<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view what,
+                                                   bool numeric_rule) {
+  std::vector<std::string> identifiers;
+  while (true) {
+    const std::size_t dot = text.find('.');
+    const std::string_view identifier = text.substr(0, dot);
+    if (identifier.empty()) return fail("empty identifier in " + std::string(what));
+    if (!std::all_of(identifier.begin(), identifier.end(), is_identifier_char))
+      return fail("invalid character in " + std::string(what));
+    if (numeric_rule && identifier.size() > 1 && identifier[0] == '0' && all_digits(identifier))
+      return fail("leading zero in " + std::string(what));
+    identifiers.emplace_back(identifier);
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  return identifiers;
+}
+
+std::strong_ordering compare_identifier(const std::string& a, const std::string& b) {
+  const bool a_numeric = all_digits(a);
+  const bool b_numeric = all_digits(b);
+  if (a_numeric && b_numeric) {
+    // No leading zeros, so the longer number is the larger one.
+    if (a.size() != b.size()) return a.size() <=> b.size();
+    return a.compare(b) <=> 0;
+  }
+  if (a_numeric != b_numeric) return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.compare(b) <=> 0;
+}
+
+}  // namespace
+
+Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
+  if (text.empty()) return fail("empty version");
+  SemanticVersion version;
+
+  std::string_view core = text;
+  const std::size_t plus = text.find('+');
+  if (plus != std::string_view::npos) {
+    auto build = parse_identifiers(text.substr(plus + 1), "build metadata", false);
+    if (!build) return fail(std::move(build).error());
+    version.build = std::move(*build);
+    core = text.substr(0, plus);
+  }
+  const std::size_t minus = core.find('-');
+  if (minus != std::string_view::npos) {
+    auto pre = parse_identifiers(core.substr(minus + 1), "pre-release", true);
+    if (!pre) return fail(std::move(pre).error());
+    version.pre_release = std::move(*pre);
+    core = core.substr(0, minus);
+  }
+
+  const std::size_t first_dot = core.find('.');
+  const std::size_t second_dot =
+      first_dot == std::string_view::npos ? std::string_view::npos : core.find('.', first_dot + 1);
+  if (second_dot == std::string_view::npos || core.find('.', second_dot + 1) != std::string_view::npos)
+    return fail("expected major.minor.patch");
+  auto major = parse_number(core.substr(0, first_dot), "major");
+  if (!major) return fail(std::move(major).error());
+  auto minor = parse_number(core.substr(first_dot + 1, second_dot - first_dot - 1), "minor");
+  if (!minor) return fail(std::move(minor).error());
+  auto patch = parse_number(core.substr(second_dot + 1), "patch");
+  if (!patch) return fail(std::move(patch).error());
+  version.major = *major;
+  version.minor = *minor;
+  version.patch = *patch;
+  return version;
+}
+
+std::string SemanticVersion::to_string() const {
+  std::string text = std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
+  auto append_list = [&text](char lead, const std::vector<std::string>& identifiers) {
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+      text += i == 0 ? lead : '.';
+      text += identifiers[i];
+    }
+  };
+  append_list('-', pre_release);
+  append_list('+', build);
+  return text;
+}
+
+std::strong_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto order = a.major <=> b.major; order != 0) return order;
+  if (auto order = a.minor <=> b.minor; order != 0) return order;
+  if (auto order = a.patch <=> b.patch; order != 0) return order;
+  // A release ranks above any of its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty())
+    return a.pre_release.empty() <=> b.pre_release.empty();
+  const std::size_t common = std::min(a.pre_release.size(), b.pre_release.size());
+  for (std::size_t i = 0; i < common; ++i)
+    if (auto order = compare_identifier(a.pre_release[i], b.pre_release[i]); order != 0) return order;
+  return a.pre_release.size() <=> b.pre_release.size();
+}
+
+}  // namespace brenvo::context
