@@ -1,12 +1,13 @@
-# Script mode: joins page-script sections into one text. Each section's lines end in CR LF;
-# sections are joined by a single LF. Arguments: OUTPUT, SECTIONS (a |-separated list of files).
+# Script mode: joins page-script sections into one text. Every line of a section, its last one
+# included, ends in CR LF, whatever line ends the section file has; sections are joined by a
+# single LF. Arguments: OUTPUT, SECTIONS (a |-separated list of files).
 string(REPLACE "|" ";" files "${SECTIONS}")
 set(joined "")
 set(first TRUE)
 foreach(file IN LISTS files)
   file(READ "${file}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
-  # A section file ends with a line end; the joint LF replaces the final CR LF's LF role.
+  # Trailing blank lines are dropped so that the section ends in exactly one CR LF.
   string(REGEX REPLACE "\n+$" "" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   string(APPEND text "\r\n")

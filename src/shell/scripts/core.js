@@ -1,3 +1,261 @@
+// The shell's core page API: window.__hostShell with invoke, events, window and path helpers,
+// and the drag handler for elements marked data-drag-region.
+//
+// Every call goes through the native transport, window.__hostShellTransport, looked up at the
+// moment of the call:
+//   send(cmd, argsJsonText, callback)   callback(ok, body) runs once; body is JSON text when ok,
+//                                       the failure message otherwise
+//   beginWindowMove()                   optional; asks the native side to move the window
+// The transport buffers calls until its channel has connected, so a call made early in the
+// document still reaches the native side.
 (function () {
-  // placeholder
+  'use strict';
+
+  if (window.__hostShell) return;
+
+  var NOT_AVAILABLE = 'The desktop shell is not available';
+
+  function transport() {
+    var candidate = window.__hostShellTransport;
+    return candidate && typeof candidate.send === 'function' ? candidate : null;
+  }
+
+  function errorText(error) {
+    if (error && error.message) return String(error.message);
+    return String(error);
+  }
+
+  // Resolves with the parsed JSON answer, rejects with the failure text as a plain string.
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var channel = transport();
+      if (!channel) {
+        reject(NOT_AVAILABLE);
+        return;
+      }
+      var argsText;
+      try {
+        argsText = JSON.stringify(args === undefined ? {} : args);
+      } catch (error) {
+        reject(errorText(error));
+        return;
+      }
+      if (argsText === undefined) argsText = 'null';
+      var settled = false;
+      function answer(ok, body) {
+        if (settled) return;
+        settled = true;
+        if (!ok) {
+          reject(String(body));
+          return;
+        }
+        if (body === undefined || body === null || body === '') {
+          resolve(null);
+          return;
+        }
+        try {
+          resolve(JSON.parse(body));
+        } catch (error) {
+          reject('The desktop shell sent an answer that is not JSON: ' + errorText(error));
+        }
+      }
+      try {
+        channel.send(String(cmd), argsText, answer);
+      } catch (error) {
+        if (!settled) {
+          settled = true;
+          reject(errorText(error));
+        }
+      }
+    });
+  }
+
+  // Events. Handlers stay in the page; the native side learns only the event name and the
+  // handler's id, and delivers native events through deliverEvent below.
+  var listeners = new Map();  // event name -> Map(id -> handler)
+  var nextListenerId = 1;
+
+  function addListener(name, handler) {
+    var id = nextListenerId++;
+    if (!listeners.has(name)) listeners.set(name, new Map());
+    listeners.get(name).set(id, handler);
+    return id;
+  }
+
+  function removeListener(name, id) {
+    var handlers = listeners.get(name);
+    if (!handlers) return;
+    handlers.delete(id);
+    if (handlers.size === 0) listeners.delete(name);
+  }
+
+  function deliverEvent(name, payload) {
+    var handlers = listeners.get(name);
+    if (!handlers) return;
+    // Copy first: a handler may unlisten itself or add others while the event is delivered.
+    Array.from(handlers).forEach(function (entry) {
+      try {
+        entry[1]({event: name, id: entry[0], payload: payload});
+      } catch (error) {
+        setTimeout(function () {
+          throw error;
+        });
+      }
+    });
+  }
+
+  function checkEventName(name) {
+    if (typeof name !== 'string' || name === '') throw new TypeError('An event name must be a non-empty string');
+  }
+
+  function unlisten(name, id) {
+    removeListener(name, id);
+    return invoke('plugin:event|unlisten', {event: name, eventId: id});
+  }
+
+  function listen(name, handler) {
+    try {
+      checkEventName(name);
+      if (typeof handler !== 'function') throw new TypeError('An event handler must be a function');
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    var id = addListener(name, handler);
+    return invoke('plugin:event|listen', {event: name, handler: id}).then(
+        function () {
+          return function () {
+            return unlisten(name, id);
+          };
+        },
+        function (failure) {
+          removeListener(name, id);
+          throw failure;
+        });
+  }
+
+  function once(name, handler) {
+    var stop = null;
+    var done = false;
+    return listen(name, function (event) {
+      if (done) return;
+      done = true;
+      if (stop) stop().catch(function () {});
+      handler(event);
+    }).then(function (unlistenFn) {
+      stop = unlistenFn;
+      if (done) unlistenFn().catch(function () {});
+      return unlistenFn;
+    });
+  }
+
+  // Reaches this page's listeners and the native side; the native side never hands a page's
+  // event to its own listeners of the shell's events.
+  function emit(name, payload) {
+    try {
+      checkEventName(name);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    deliverEvent(name, payload);
+    return invoke('plugin:event|emit', {event: name, payload: payload === undefined ? null : payload});
+  }
+
+  function command(key) {
+    return function () {
+      return invoke(key, {});
+    };
+  }
+
+  var windowCommands = {
+    minimize: 'minimize',
+    maximize: 'maximize',
+    unmaximize: 'unmaximize',
+    toggleMaximize: 'internal_toggle_maximize',
+    close: 'close',
+    hide: 'hide',
+    show: 'show',
+    setFocus: 'set_focus',
+    isMaximized: 'is_maximized',
+    isMinimized: 'is_minimized',
+    isFullscreen: 'is_fullscreen',
+    isFocused: 'is_focused',
+    isVisible: 'is_visible',
+    isDecorated: 'is_decorated',
+    isResizable: 'is_resizable',
+    title: 'title',
+    theme: 'theme',
+    scaleFactor: 'scale_factor',
+    innerSize: 'inner_size',
+    outerSize: 'outer_size',
+    innerPosition: 'inner_position',
+    outerPosition: 'outer_position',
+    currentMonitor: 'current_monitor',
+    primaryMonitor: 'primary_monitor',
+    availableMonitors: 'available_monitors',
+    cursorPosition: 'cursor_position',
+    startDragging: 'start_dragging',
+  };
+  var windowApi = {};
+  Object.keys(windowCommands).forEach(function (name) {
+    windowApi[name] = command('plugin:window|' + windowCommands[name]);
+  });
+
+  var pathApi = {
+    resolveDirectory: function (directory, path) {
+      return invoke('plugin:path|resolve_directory', {directory: directory, path: path === undefined ? null : path});
+    },
+    resolve: function () {
+      return invoke('plugin:path|resolve', {paths: Array.prototype.slice.call(arguments)});
+    },
+    normalize: function (path) {
+      return invoke('plugin:path|normalize', {path: path});
+    },
+    join: function () {
+      return invoke('plugin:path|join', {paths: Array.prototype.slice.call(arguments)});
+    },
+    dirname: function (path) {
+      return invoke('plugin:path|dirname', {path: path});
+    },
+    extname: function (path) {
+      return invoke('plugin:path|extname', {path: path});
+    },
+    basename: function (path, ext) {
+      return invoke('plugin:path|basename', {path: path, ext: ext === undefined ? null : ext});
+    },
+    isAbsolute: function (path) {
+      return invoke('plugin:path|is_absolute', {path: path});
+    },
+  };
+
+  function readOnly(target, name, value) {
+    Object.defineProperty(target, name, {value: value, enumerable: true, writable: false, configurable: false});
+  }
+
+  var eventApi = {listen: listen, once: once, emit: emit};
+  // The native side delivers its events here; not enumerable, as pages have no use for it.
+  Object.defineProperty(eventApi, 'deliver', {value: deliverEvent});
+
+  var api = {};
+  readOnly(api, 'core', Object.freeze({invoke: invoke}));
+  readOnly(api, 'event', Object.freeze(eventApi));
+  readOnly(api, 'window', Object.freeze(windowApi));
+  readOnly(api, 'path', Object.freeze(pathApi));
+  readOnly(window, '__hostShell', api);
+
+  // Drag handler: a primary press on an element marked data-drag-region (empty value: the
+  // element itself, not its children) moves the window; a double press toggles maximize.
+  document.addEventListener('mousedown', function (event) {
+    if (event.button !== 0) return;
+    var target = event.target;
+    if (!target || typeof target.getAttribute !== 'function') return;
+    if (target.getAttribute('data-drag-region') !== '') return;
+    if (event.detail === 2) {
+      invoke('plugin:window|internal_toggle_maximize', {}).catch(function () {});
+      return;
+    }
+    // The grant refuses start_dragging; the transport's own move does the work.
+    invoke('plugin:window|start_dragging', {}).catch(function () {});
+    var channel = transport();
+    if (channel && typeof channel.beginWindowMove === 'function') channel.beginWindowMove();
+  });
 })();
