@@ -20,4 +20,6 @@ export const [coreScript] = globalApiScripts;
 export const namespaceScripts = globalApiScripts.slice(1);
 
 // The sections are joined by one LF after each section's final CR LF.
-export const bridgeSections = bridgeScript.split('\r\n\n');
+export const bridgeSections = bridgeScript
+  .split('\r\n\n')
+  .map((section, i, all) => (i < all.length - 1 ? section + '\r\n' : section));

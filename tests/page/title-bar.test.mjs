@@ -1,0 +1,240 @@
+// The drawn title bar and the loading bar, from the initialization script and after load.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newShellPage } from './support/browser.mjs';
+import { startServer } from './support/server.mjs';
+import { bridgeScript, bridgeSections, titleBarScript } from './support/scripts.mjs';
+
+let browser;
+let server;
+let pageUrl;
+let slowUrl;
+
+before(async () => {
+  browser = await launchBrowser();
+  server = await startServer();
+  pageUrl = server.page(
+    '/app.html',
+    '<!doctype html><html><head><style>body { padding-top: 100px; margin: 0 }</style></head>' +
+      '<body style="padding-top: 4px"><main id="content">Ledger</main></body></html>',
+  );
+  // The image keeps the load event back long after the document has been parsed.
+  server.route('/slow.png', (request, response) => {
+    setTimeout(() => {
+      response.writeHead(200, { 'content-type': 'image/png' });
+      response.end();
+    }, 1500);
+  });
+  slowUrl = server.page(
+    '/slow.html',
+    '<!doctype html><html><head></head><body><p>first</p><img src="/slow.png">' +
+      '<script>document.addEventListener("DOMContentLoaded", () => { window.__atParsed = {' +
+      ' bar: document.querySelectorAll("#electron-titlebar").length,' +
+      ' firstChild: document.body.firstElementChild.id,' +
+      ' loadingBar: !!document.getElementById("brenvo-loading-bar"),' +
+      ' overlay: !!document.getElementById("brenvo-about-overlay") }; });</script></body></html>',
+  );
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the joined texts: five sections with CR LF lines and LF joints; TITLE_BAR_SCRIPT is sections 2 and 3', () => {
+  assert.equal(bridgeSections.length, 5);
+  for (const section of bridgeSections) {
+    assert.match(section, /^\(function \(\) \{|^\/\//);
+    assert.ok(section.endsWith('})();\r\n'));
+    assert.equal(section.replace(/\r\n/g, '').includes('\n'), false, 'no bare LF inside a section');
+  }
+  assert.equal(titleBarScript, bridgeSections[1] + '\n' + bridgeSections[2]);
+  assert.ok(bridgeScript.includes(titleBarScript));
+});
+
+test('the bar is in place as soon as the body exists, and the after-load run adds no second bar', async () => {
+  const shell = await newShellPage(browser);
+  try {
+    await shell.page.goto(slowUrl, { waitUntil: 'domcontentloaded' });
+    await shell.page.waitForFunction(() => window.__atParsed);
+    assert.deepEqual(await shell.page.evaluate(() => window.__atParsed), {
+      bar: 1,
+      firstChild: 'electron-titlebar',
+      loadingBar: true,
+      overlay: true,
+    });
+    await shell.page.waitForLoadState('load');
+    const before = await shell.page.evaluate(() => document.getElementById('electron-titlebar').outerHTML);
+    await shell.page.evaluate(titleBarScript);
+    const after = await shell.page.evaluate(() => ({
+      bars: document.querySelectorAll('#electron-titlebar').length,
+      html: document.getElementById('electron-titlebar').outerHTML,
+      loadingBars: document.querySelectorAll('#brenvo-loading-bar').length,
+    }));
+    assert.deepEqual(after, { bars: 1, html: before, loadingBars: 2 });
+    // The title-bar section alone leaves the document as it is.
+    const documentBefore = await shell.page.evaluate(() => document.documentElement.outerHTML);
+    await shell.page.evaluate(bridgeSections[1]);
+    assert.equal(await shell.page.evaluate(() => document.documentElement.outerHTML), documentBefore);
+    assert.deepEqual(shell.errors, []);
+  } finally {
+    await shell.close();
+  }
+});
+
+test('TITLE_BAR_SCRIPT alone, after load, gives the page its one bar', async () => {
+  const shell = await newShellPage(browser, { bridge: false });
+  try {
+    await shell.page.goto(pageUrl);
+    assert.equal(await shell.page.evaluate(() => document.getElementById('electron-titlebar')), null);
+    await shell.page.evaluate(titleBarScript);
+    await shell.page.evaluate(titleBarScript);
+    assert.equal(await shell.page.evaluate(() => document.querySelectorAll('#electron-titlebar').length), 1);
+    assert.equal(await shell.page.evaluate(() => document.body.firstElementChild.id), 'electron-titlebar');
+  } finally {
+    await shell.close();
+  }
+});
+
+test('word mark alone off Windows; three window buttons on Windows', async () => {
+  const linux = await newShellPage(browser, { platform: 'linux' });
+  try {
+    await linux.page.goto(pageUrl);
+    const bar = await linux.page.evaluate(() => {
+      const element = document.getElementById('electron-titlebar');
+      return {
+        drag: element.getAttribute('data-drag-region'),
+        children: Array.from(element.children).map((child) => child.id),
+        text: element.textContent,
+        sep: element.querySelector('#electron-titlebar-text .sep').textContent,
+      };
+    });
+    assert.deepEqual(bar, { drag: '', children: ['electron-titlebar-text'], text: 'BRENVO_HQ', sep: '_' });
+  } finally {
+    await linux.close();
+  }
+
+  const windows = await newShellPage(browser, { platform: 'windows' });
+  try {
+    await windows.page.goto(pageUrl);
+    const buttons = await windows.page.evaluate(() =>
+      Array.from(document.querySelectorAll('#electron-titlebar button')).map((button) => [
+        button.className,
+        button.title,
+        button.textContent,
+        button.getAttribute('onclick'),
+      ]),
+    );
+    assert.deepEqual(buttons, [
+      ['electron-titlebar-btn', 'Minimize', '\u2500', 'window.electronAPI.minimize()'],
+      ['electron-titlebar-btn', 'Maximize', '\u25A1', 'window.electronAPI.maximize()'],
+      ['electron-titlebar-btn close', 'Close', '\u2715', 'window.electronAPI.close()'],
+    ]);
+    await windows.page.click('button[title="Minimize"]');
+    await windows.page.click('button[title="Maximize"]');
+    await windows.page.click('button[title="Close"]');
+    await windows.page.waitForFunction(() => window.__transportCalls.length >= 3);
+    assert.deepEqual((await windows.calls()).map((call) => call.cmd), ['window_minimize', 'window_maximize', 'window_close']);
+
+    // Without the desktop API object the inline handler throws and nothing is sent.
+    await windows.page.evaluate(() => delete window.electronAPI);
+    await windows.page.click('button[title="Close"]');
+    await windows.page.waitForTimeout(50);
+    assert.equal((await windows.calls()).length, 3);
+    assert.equal(windows.errors.length, 1);
+  } finally {
+    await windows.close();
+  }
+});
+
+test('presses on the bar move the window; a double press toggles maximize; buttons never count', async () => {
+  const shell = await newShellPage(browser, {
+    platform: 'windows',
+    answers: {
+      'plugin:window|start_dragging': { ok: false, body: 'Command plugin:window|start_dragging not allowed by ACL' },
+    },
+  });
+  try {
+    await shell.page.goto(pageUrl);
+    const unhandled = [];
+    shell.page.on('console', (line) => line.text().includes('Uncaught') && unhandled.push(line.text()));
+    const mark = await shell.page.locator('#electron-titlebar-text').boundingBox();
+    const reset = () => shell.page.evaluate(() => (window.__transportCalls.length = 0));
+    const sent = async () => (await shell.calls()).map((call) => call.cmd);
+
+    // The word mark lets presses through to the bar.
+    await shell.page.mouse.move(mark.x + 5, mark.y + 5);
+    await shell.page.mouse.down();
+    await shell.page.mouse.up();
+    await shell.page.waitForTimeout(50);
+    assert.deepEqual(await sent(), ['plugin:window|start_dragging', 'beginWindowMove']);
+
+    await reset();
+    await shell.page.mouse.click(mark.x - 40, mark.y + 5, { button: 'right' });
+    await shell.page.click('button[title="Maximize"]');
+    await shell.page.waitForTimeout(50);
+    assert.deepEqual(await sent(), ['window_maximize']);
+
+    await reset();
+    await shell.page.waitForTimeout(600); // a fresh click sequence
+    await shell.page.mouse.dblclick(mark.x - 40, mark.y + 5);
+    await shell.page.waitForTimeout(50);
+    assert.deepEqual(await sent(), ['plugin:window|start_dragging', 'beginWindowMove', 'plugin:window|internal_toggle_maximize']);
+    assert.deepEqual(unhandled, []);
+    assert.deepEqual(shell.errors, []);
+  } finally {
+    await shell.close();
+  }
+});
+
+test('the body keeps 30 px of top padding whatever the page says', async () => {
+  const shell = await newShellPage(browser);
+  try {
+    await shell.page.goto(pageUrl);
+    assert.equal(await shell.page.evaluate(() => getComputedStyle(document.body).paddingTop), '30px');
+  } finally {
+    await shell.close();
+  }
+});
+
+test('loading bar: shown within 0.2 s and hidden again; each run adds its own; leaving the page shows it', async () => {
+  const shell = await newShellPage(browser);
+  try {
+    await shell.page.goto(pageUrl);
+    const style = await shell.page.evaluate(() => {
+      const computed = getComputedStyle(document.getElementById('brenvo-loading-bar'));
+      return [computed.top, computed.zIndex, computed.opacity];
+    });
+    assert.deepEqual(style, ['30px', '100000', '0']);
+
+    await shell.page.evaluate(() => window.__brenvoLoading(true));
+    await shell.page.waitForTimeout(250);
+    assert.equal(await shell.page.evaluate(() => getComputedStyle(document.getElementById('brenvo-loading-bar')).opacity), '1');
+    await shell.page.evaluate(() => window.__brenvoLoading(0));
+    assert.equal(await shell.page.evaluate(() => document.getElementById('brenvo-loading-bar').className), '');
+
+    // The after-load run: two bars on one spot, __brenvoLoading drives the newer one.
+    await shell.page.evaluate(titleBarScript);
+    const classes = () =>
+      shell.page.evaluate(() => Array.from(document.querySelectorAll('#brenvo-loading-bar')).map((bar) => bar.className));
+    await shell.page.evaluate(() => window.__brenvoLoading(true));
+    assert.deepEqual(await classes(), ['', 'active']);
+    await shell.page.evaluate(() => window.__brenvoLoading(false));
+
+    // A page listener added after the bars' own sees both shown while the page is left.
+    await shell.page.evaluate(() =>
+      window.addEventListener('beforeunload', () => {
+        const bars = Array.from(document.querySelectorAll('#brenvo-loading-bar')).map((bar) => bar.className);
+        sessionStorage.setItem('barsWhileLeaving', JSON.stringify(bars));
+      }),
+    );
+    await shell.page.goto(pageUrl + '?next');
+    assert.deepEqual(JSON.parse(await shell.page.evaluate(() => sessionStorage.getItem('barsWhileLeaving'))), [
+      'active',
+      'active',
+    ]);
+    assert.deepEqual(await classes(), [''], 'the new document has its own bar, hidden after load');
+  } finally {
+    await shell.close();
+  }
+});
