@@ -42,10 +42,16 @@ class Url {
   std::string hash() const;    // "#fragment", "" when empty or absent
   std::string origin() const;  // the serialised origin ("null" for an opaque origin)
 
+  // The pathname and the port text as views into href(), for callers that compare components
+  // without copying them (URL pattern matching). Valid while this Url is alive and unchanged.
+  std::string_view pathname_view() const;
+  std::string_view port_view() const;
+
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
  private:
   friend class UrlParser;
+  friend class UrlStateMachine;
   void reserialize();
 
   std::string scheme_;
@@ -59,6 +65,10 @@ class Url {
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
   std::string href_;
+  // Where the port text and the path sit in href_.
+  std::uint32_t port_begin_ = 0;
+  std::uint32_t path_begin_ = 0;
+  std::uint32_t path_end_ = 0;
 };
 
 // Parses `input` against an optional base URL. A failure carries a short English text without a

@@ -1,0 +1,24 @@
+#pragma once
+
+// Domain to ASCII for the URL host parser: UTS #46 processing through ICU, with the flags the
+// URL parser sets (non-transitional, CheckBidi and CheckJoiners on, CheckHyphens,
+// UseSTD3ASCIIRules and VerifyDnsLength off).
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace brenvo::web {
+
+// Turns a domain (valid UTF-8) into its ASCII form, or fails with "invalid international domain
+// name", "empty host" or "invalid domain character". An ASCII domain is only lowercased, whatever
+// UTS #46 would say about it; that is how browsers treat ASCII hosts.
+Result<std::string> domain_to_ascii(std::string_view domain);
+
+// U+0000 to U+001F, U+0025 (%), U+007F and the forbidden host code points.
+bool is_forbidden_domain_code_point(unsigned char c);
+// The code points an opaque host may not hold.
+bool is_forbidden_host_code_point(unsigned char c);
+
+}  // namespace brenvo::web

@@ -1,0 +1,722 @@
+#include "web/url_parser.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "base/utf8.h"
+#include "web/host_parser.h"
+#include "web/percent_encode.h"
+#include "web/url_scheme.h"
+
+namespace brenvo::web {
+namespace {
+
+constexpr int kEof = -1;
+
+constexpr bool is_ascii_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
+constexpr char to_ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+constexpr bool is_c0_control_or_space(unsigned char c) { return c <= 0x20; }
+constexpr bool is_tab_or_newline(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
+}
+
+bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
+
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (to_ascii_lower(static_cast<unsigned char>(a[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
+         equals_ignoring_ascii_case(s, "%2e%2e");
+}
+
+// Removes leading and trailing C0 controls and spaces (only for a fresh parse) and every tab and
+// newline, copying the input only when something has to go.
+std::string_view clean_input(std::string_view input, bool trim, std::string& storage) {
+  if (trim) {
+    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.front()))) input.remove_prefix(1);
+    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.back()))) input.remove_suffix(1);
+  }
+  bool has_tab_or_newline = false;
+  for (unsigned char c : input) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+  if (!has_tab_or_newline) return input;
+  storage.clear();
+  storage.reserve(input.size());
+  for (unsigned char c : input) {
+    if (!is_tab_or_newline(c)) storage.push_back(static_cast<char>(c));
+  }
+  return storage;
+}
+
+bool is_all_ascii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// One run of the basic URL parser. The input is walked byte by byte: the input is valid UTF-8,
+// every state that looks at a code point looks only at ASCII ones, and every non-ASCII byte is
+// copied or percent-encoded on its own, so bytes and code points give the same result.
+class UrlStateMachine {
+ public:
+  UrlStateMachine(std::string_view input, const Url* base, Url& url, std::optional<UrlParserState> state_override)
+      : input_(input),
+        size_(static_cast<std::ptrdiff_t>(input.size())),
+        base_(base),
+        url_(url),
+        state_override_(state_override),
+        state_(state_override.value_or(UrlParserState::kSchemeStart)),
+        special_(url.is_special()) {}
+
+  Status run();
+
+ private:
+  enum class Outcome { kContinue, kReturn, kFailure };
+
+  int c() const { return pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : kEof; }
+  int at(std::ptrdiff_t index) const {
+    return index >= 0 && index < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(index)]) : kEof;
+  }
+  // The input from the pointer on.
+  std::string_view rest() const { return input_.substr(static_cast<std::size_t>(std::min(pointer_, size_))); }
+  bool remaining_starts_with(char ch) const { return at(pointer_ + 1) == static_cast<unsigned char>(ch); }
+  bool has_override() const { return state_override_.has_value(); }
+  bool is_slash(int ch) const { return ch == '/' || (special_ && ch == '\\'); }
+
+  Outcome failure(std::string message) {
+    error_ = std::move(message);
+    return Outcome::kFailure;
+  }
+  void set_scheme(std::string scheme) {
+    url_.scheme_ = std::move(scheme);
+    special_ = is_special_scheme(url_.scheme_);
+  }
+  void start_query() {
+    url_.query_.emplace();
+    state_ = UrlParserState::kQuery;
+  }
+  void start_fragment() {
+    url_.fragment_.emplace();
+    state_ = UrlParserState::kFragment;
+  }
+  void copy_authority_from_base() {
+    url_.username_ = base_->username_;
+    url_.password_ = base_->password_;
+    url_.host_ = base_->host_;
+    url_.port_ = base_->port_;
+  }
+  void copy_path_from_base() {
+    url_.has_opaque_path_ = base_->has_opaque_path_;
+    url_.opaque_path_ = base_->opaque_path_;
+    url_.path_ = base_->path_;
+  }
+  void shorten_path();
+
+  Outcome step();
+  // Scheme.
+  Outcome scheme_start_state();
+  Outcome scheme_state();
+  Outcome no_scheme_state();
+  // Relative references and the slashes before an authority.
+  Outcome special_relative_or_authority_state();
+  Outcome path_or_authority_state();
+  Outcome relative_state();
+  Outcome relative_slash_state();
+  Outcome special_authority_slashes_state();
+  Outcome special_authority_ignore_slashes_state();
+  // Authority.
+  Outcome authority_state();
+  Outcome host_state();
+  Outcome port_state();
+  // File URLs.
+  Outcome file_state();
+  Outcome file_slash_state();
+  Outcome file_host_state();
+  // Path, query and fragment.
+  Outcome path_start_state();
+  Outcome path_state();
+  Outcome opaque_path_state();
+  Outcome query_state();
+  Outcome fragment_state();
+
+  std::string_view input_;
+  std::ptrdiff_t size_;
+  std::ptrdiff_t pointer_ = 0;
+  const Url* base_;
+  Url& url_;
+  std::optional<UrlParserState> state_override_;
+  UrlParserState state_;
+  bool special_;
+  std::string buffer_;
+  bool at_sign_seen_ = false;
+  bool inside_brackets_ = false;
+  bool password_token_seen_ = false;
+  std::string error_;
+};
+
+Status UrlStateMachine::run() {
+  while (true) {
+    switch (step()) {
+      case Outcome::kFailure:
+        return fail(std::move(error_));
+      case Outcome::kReturn:
+        return {};
+      case Outcome::kContinue:
+        break;
+    }
+    if (pointer_ >= size_) return {};
+    ++pointer_;
+  }
+}
+
+UrlStateMachine::Outcome UrlStateMachine::step() {
+  switch (state_) {
+    case UrlParserState::kSchemeStart: return scheme_start_state();
+    case UrlParserState::kScheme: return scheme_state();
+    case UrlParserState::kNoScheme: return no_scheme_state();
+    case UrlParserState::kSpecialRelativeOrAuthority: return special_relative_or_authority_state();
+    case UrlParserState::kPathOrAuthority: return path_or_authority_state();
+    case UrlParserState::kRelative: return relative_state();
+    case UrlParserState::kRelativeSlash: return relative_slash_state();
+    case UrlParserState::kSpecialAuthoritySlashes: return special_authority_slashes_state();
+    case UrlParserState::kSpecialAuthorityIgnoreSlashes: return special_authority_ignore_slashes_state();
+    case UrlParserState::kAuthority: return authority_state();
+    case UrlParserState::kHost:
+    case UrlParserState::kHostname: return host_state();
+    case UrlParserState::kPort: return port_state();
+    case UrlParserState::kFile: return file_state();
+    case UrlParserState::kFileSlash: return file_slash_state();
+    case UrlParserState::kFileHost: return file_host_state();
+    case UrlParserState::kPathStart: return path_start_state();
+    case UrlParserState::kPath: return path_state();
+    case UrlParserState::kOpaquePath: return opaque_path_state();
+    case UrlParserState::kQuery: return query_state();
+    case UrlParserState::kFragment: return fragment_state();
+  }
+  return Outcome::kContinue;
+}
+
+void UrlStateMachine::shorten_path() {
+  auto& path = url_.path_;
+  if (url_.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+  if (!path.empty()) path.pop_back();
+}
+
+// ---- scheme ----
+
+UrlStateMachine::Outcome UrlStateMachine::scheme_start_state() {
+  if (is_ascii_alpha(c())) {
+    buffer_.push_back(to_ascii_lower(c()));
+    state_ = UrlParserState::kScheme;
+  } else if (!has_override()) {
+    state_ = UrlParserState::kNoScheme;
+    --pointer_;
+  } else {
+    return failure("invalid scheme");
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
+  while (is_ascii_alphanumeric(c()) || c() == '+' || c() == '-' || c() == '.') {
+    buffer_.push_back(to_ascii_lower(c()));
+    ++pointer_;
+  }
+  if (c() == ':') {
+    if (has_override()) {
+      const bool buffer_special = is_special_scheme(buffer_);
+      if (special_ != buffer_special) return Outcome::kReturn;
+      if ((!url_.username_.empty() || !url_.password_.empty() || url_.port_) && buffer_ == "file") {
+        return Outcome::kReturn;
+      }
+      if (url_.scheme_ == "file" && url_.host_ && url_.host_->empty()) return Outcome::kReturn;
+    }
+    set_scheme(std::move(buffer_));
+    buffer_.clear();
+    if (has_override()) {
+      if (url_.port_ && url_.port_ == default_port(url_.scheme_)) url_.port_.reset();
+      return Outcome::kReturn;
+    }
+    if (url_.scheme_ == "file") {
+      state_ = UrlParserState::kFile;
+    } else if (special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+      state_ = UrlParserState::kSpecialRelativeOrAuthority;
+    } else if (special_) {
+      state_ = UrlParserState::kSpecialAuthoritySlashes;
+    } else if (remaining_starts_with('/')) {
+      state_ = UrlParserState::kPathOrAuthority;
+      ++pointer_;
+    } else {
+      url_.has_opaque_path_ = true;
+      url_.opaque_path_.clear();
+      url_.path_.clear();
+      state_ = UrlParserState::kOpaquePath;
+    }
+  } else if (!has_override()) {
+    // Not a scheme after all: start over without one.
+    buffer_.clear();
+    state_ = UrlParserState::kNoScheme;
+    pointer_ = -1;
+  } else {
+    return failure("invalid scheme");
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::no_scheme_state() {
+  if (base_ == nullptr) return failure("relative URL without a base");
+  if (base_->has_opaque_path_ && c() != '#') return failure("relative URL with a cannot-be-a-base base");
+  if (base_->has_opaque_path_) {
+    set_scheme(base_->scheme_);
+    copy_path_from_base();
+    url_.query_ = base_->query_;
+    start_fragment();
+  } else if (base_->scheme_ != "file") {
+    state_ = UrlParserState::kRelative;
+    --pointer_;
+  } else {
+    state_ = UrlParserState::kFile;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+// ---- relative references and authority slashes ----
+
+UrlStateMachine::Outcome UrlStateMachine::special_relative_or_authority_state() {
+  if (c() == '/' && remaining_starts_with('/')) {
+    state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
+    ++pointer_;
+  } else {
+    state_ = UrlParserState::kRelative;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::path_or_authority_state() {
+  if (c() == '/') {
+    state_ = UrlParserState::kAuthority;
+  } else {
+    state_ = UrlParserState::kPath;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::relative_state() {
+  set_scheme(base_->scheme_);
+  if (is_slash(c())) {
+    state_ = UrlParserState::kRelativeSlash;
+    return Outcome::kContinue;
+  }
+  copy_authority_from_base();
+  copy_path_from_base();
+  url_.query_ = base_->query_;
+  if (c() == '?') {
+    start_query();
+  } else if (c() == '#') {
+    start_fragment();
+  } else if (c() != kEof) {
+    url_.query_.reset();
+    shorten_path();
+    state_ = UrlParserState::kPath;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::relative_slash_state() {
+  if (special_ && (c() == '/' || c() == '\\')) {
+    state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
+  } else if (c() == '/') {
+    state_ = UrlParserState::kAuthority;
+  } else {
+    copy_authority_from_base();
+    state_ = UrlParserState::kPath;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::special_authority_slashes_state() {
+  state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
+  if (c() == '/' && remaining_starts_with('/')) {
+    ++pointer_;
+  } else {
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::special_authority_ignore_slashes_state() {
+  if (c() != '/' && c() != '\\') {
+    state_ = UrlParserState::kAuthority;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+// ---- authority ----
+
+UrlStateMachine::Outcome UrlStateMachine::authority_state() {
+  while (true) {
+    const int ch = c();
+    if (ch == '@') {
+      if (at_sign_seen_) buffer_.insert(0, "%40");
+      at_sign_seen_ = true;
+      // Everything before the first ":" is the user name, the rest the password.
+      std::string_view credentials = buffer_;
+      if (!password_token_seen_) {
+        const std::size_t colon = credentials.find(':');
+        append_percent_encoded(url_.username_, credentials.substr(0, colon), EncodeSet::kUserinfo);
+        if (colon == std::string_view::npos) {
+          credentials = {};
+        } else {
+          password_token_seen_ = true;
+          credentials.remove_prefix(colon + 1);
+        }
+      }
+      append_percent_encoded(url_.password_, credentials, EncodeSet::kUserinfo);
+      buffer_.clear();
+    } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\')) {
+      if (at_sign_seen_ && buffer_.empty()) return failure("empty host");
+      pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
+      buffer_.clear();
+      state_ = UrlParserState::kHost;
+      return Outcome::kContinue;
+    } else {
+      buffer_.push_back(static_cast<char>(ch));
+    }
+    ++pointer_;
+  }
+}
+
+UrlStateMachine::Outcome UrlStateMachine::host_state() {
+  if (has_override() && url_.scheme_ == "file") {
+    --pointer_;
+    state_ = UrlParserState::kFileHost;
+    return Outcome::kContinue;
+  }
+  while (true) {
+    const int ch = c();
+    if (ch == ':' && !inside_brackets_) {
+      if (buffer_.empty()) return failure("empty host");
+      if (state_override_ == UrlParserState::kHostname) return failure("invalid host");
+      auto host = parse_host(buffer_, !special_);
+      if (!host) return failure(std::move(host).error());
+      url_.host_ = std::move(*host);
+      buffer_.clear();
+      state_ = UrlParserState::kPort;
+      return Outcome::kContinue;
+    }
+    if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\')) {
+      --pointer_;
+      if (special_ && buffer_.empty()) return failure("empty host");
+      if (has_override() && buffer_.empty() &&
+          (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
+        return failure("empty host");
+      }
+      auto host = parse_host(buffer_, !special_);
+      if (!host) return failure(std::move(host).error());
+      url_.host_ = std::move(*host);
+      buffer_.clear();
+      state_ = UrlParserState::kPathStart;
+      return has_override() ? Outcome::kReturn : Outcome::kContinue;
+    }
+    if (ch == '[') inside_brackets_ = true;
+    if (ch == ']') inside_brackets_ = false;
+    buffer_.push_back(static_cast<char>(ch));
+    ++pointer_;
+  }
+}
+
+UrlStateMachine::Outcome UrlStateMachine::port_state() {
+  while (is_ascii_digit(c())) {
+    buffer_.push_back(static_cast<char>(c()));
+    ++pointer_;
+  }
+  const int ch = c();
+  if (ch != kEof && ch != '/' && ch != '?' && ch != '#' && !(special_ && ch == '\\') && !has_override()) {
+    return failure("invalid port number");
+  }
+  if (!buffer_.empty()) {
+    std::uint32_t port = 0;
+    for (char digit : buffer_) {
+      port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+      if (port > 0xFFFF) return failure("invalid port number");
+    }
+    const auto value = static_cast<std::uint16_t>(port);
+    if (value == default_port(url_.scheme_)) {
+      url_.port_.reset();
+    } else {
+      url_.port_ = value;
+    }
+    buffer_.clear();
+    if (has_override()) return Outcome::kReturn;
+  }
+  if (has_override()) return failure("invalid port number");
+  state_ = UrlParserState::kPathStart;
+  --pointer_;
+  return Outcome::kContinue;
+}
+
+// ---- file URLs ----
+
+UrlStateMachine::Outcome UrlStateMachine::file_state() {
+  set_scheme("file");
+  url_.host_.emplace();
+  if (c() == '/' || c() == '\\') {
+    state_ = UrlParserState::kFileSlash;
+    return Outcome::kContinue;
+  }
+  if (base_ == nullptr || base_->scheme_ != "file") {
+    state_ = UrlParserState::kPath;
+    --pointer_;
+    return Outcome::kContinue;
+  }
+  url_.host_ = base_->host_;
+  copy_path_from_base();
+  url_.query_ = base_->query_;
+  if (c() == '?') {
+    start_query();
+  } else if (c() == '#') {
+    start_fragment();
+  } else if (c() != kEof) {
+    url_.query_.reset();
+    if (!starts_with_windows_drive_letter(rest())) {
+      shorten_path();
+    } else {
+      url_.path_.clear();
+    }
+    state_ = UrlParserState::kPath;
+    --pointer_;
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::file_slash_state() {
+  if (c() == '/' || c() == '\\') {
+    state_ = UrlParserState::kFileHost;
+    return Outcome::kContinue;
+  }
+  if (base_ != nullptr && base_->scheme_ == "file") {
+    url_.host_ = base_->host_;
+    if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
+        is_normalized_windows_drive_letter(base_->path_[0])) {
+      url_.path_.push_back(base_->path_[0]);
+    }
+  }
+  state_ = UrlParserState::kPath;
+  --pointer_;
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
+  while (true) {
+    const int ch = c();
+    if (ch != kEof && ch != '/' && ch != '\\' && ch != '?' && ch != '#') {
+      buffer_.push_back(static_cast<char>(ch));
+      ++pointer_;
+      continue;
+    }
+    --pointer_;
+    if (!has_override() && is_windows_drive_letter(buffer_)) {
+      // A drive letter, not a host: the buffer becomes the first path segment.
+      state_ = UrlParserState::kPath;
+    } else if (buffer_.empty()) {
+      url_.host_.emplace();
+      if (has_override()) return Outcome::kReturn;
+      state_ = UrlParserState::kPathStart;
+    } else {
+      auto host = parse_host(buffer_, !special_);
+      if (!host) return failure(std::move(host).error());
+      if (*host == "localhost") host->clear();
+      url_.host_ = std::move(*host);
+      if (has_override()) return Outcome::kReturn;
+      buffer_.clear();
+      state_ = UrlParserState::kPathStart;
+    }
+    return Outcome::kContinue;
+  }
+}
+
+// ---- path, query and fragment ----
+
+UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
+  const int ch = c();
+  if (special_) {
+    state_ = UrlParserState::kPath;
+    if (ch != '/' && ch != '\\') --pointer_;
+  } else if (!has_override() && ch == '?') {
+    start_query();
+  } else if (!has_override() && ch == '#') {
+    start_fragment();
+  } else if (ch != kEof) {
+    state_ = UrlParserState::kPath;
+    if (ch != '/') --pointer_;
+  } else if (has_override() && !url_.host_) {
+    url_.path_.emplace_back();
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::path_state() {
+  // The segment runs to the next separator; it is encoded straight into a new path entry, which
+  // is dropped again if it turns out to be a dot segment.
+  std::ptrdiff_t end = pointer_;
+  for (; end < size_; ++end) {
+    const int ch = at(end);
+    if (is_slash(ch) || (!has_override() && (ch == '?' || ch == '#'))) break;
+  }
+  auto& path = url_.path_;
+  std::string& segment = path.emplace_back(std::move(buffer_));
+  buffer_.clear();
+  append_percent_encoded(segment, input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
+                         EncodeSet::kPath);
+  pointer_ = end;
+  const int ch = c();
+  if (is_double_dot_segment(segment)) {
+    path.pop_back();
+    shorten_path();
+    if (!is_slash(ch)) path.emplace_back();
+  } else if (is_single_dot_segment(segment)) {
+    path.pop_back();
+    if (!is_slash(ch)) path.emplace_back();
+  } else if (url_.scheme_ == "file" && path.size() == 1 && is_windows_drive_letter(segment)) {
+    segment[1] = ':';
+  }
+  if (ch == '?') start_query();
+  if (ch == '#') start_fragment();
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::opaque_path_state() {
+  std::ptrdiff_t end = pointer_;
+  while (end < size_ && at(end) != '?' && at(end) != '#') ++end;
+  const std::string_view text = input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
+  append_percent_encoded(url_.opaque_path_, text, EncodeSet::kC0Control);
+  // A space right before the query or fragment is encoded, so that it survives a reparse.
+  if (end < size_ && !text.empty() && text.back() == ' ') {
+    url_.opaque_path_.pop_back();
+    url_.opaque_path_ += "%20";
+  }
+  pointer_ = end;
+  if (c() == '?') {
+    start_query();
+  } else if (c() == '#') {
+    start_fragment();
+  }
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::query_state() {
+  std::ptrdiff_t end = pointer_;
+  if (has_override()) {
+    end = std::max(end, size_);
+  } else {
+    while (end < size_ && at(end) != '#') ++end;
+  }
+  if (!url_.query_) url_.query_.emplace();
+  if (pointer_ < end) {
+    append_percent_encoded(*url_.query_,
+                           input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
+                           special_ ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+  }
+  pointer_ = end;
+  if (c() == '#') start_fragment();
+  return Outcome::kContinue;
+}
+
+UrlStateMachine::Outcome UrlStateMachine::fragment_state() {
+  if (!url_.fragment_) url_.fragment_.emplace();
+  if (pointer_ < size_) append_percent_encoded(*url_.fragment_, rest(), EncodeSet::kFragment);
+  pointer_ = std::max(pointer_, size_);
+  return Outcome::kContinue;
+}
+
+// ---- entry points ----
+
+Result<Url> UrlParser::parse(std::string_view input, const Url* base) {
+  std::string utf8_storage;
+  if (!is_all_ascii(input) && !is_valid_utf8(input)) {
+    utf8_storage = to_utf8_lossy(input);
+    input = utf8_storage;
+  }
+  std::string cleaned_storage;
+  input = clean_input(input, /*trim=*/true, cleaned_storage);
+  Url url;
+  UrlStateMachine machine(input, base, url, std::nullopt);
+  if (auto status = machine.run(); !status) return fail(std::move(status).error());
+  url.reserialize();
+  return url;
+}
+
+Status UrlParser::parse_component(std::string_view input, Url& url, UrlParserState state_override) {
+  std::string utf8_storage;
+  if (!is_all_ascii(input) && !is_valid_utf8(input)) {
+    utf8_storage = to_utf8_lossy(input);
+    input = utf8_storage;
+  }
+  std::string cleaned_storage;
+  input = clean_input(input, /*trim=*/false, cleaned_storage);
+  UrlStateMachine machine(input, nullptr, url, state_override);
+  auto status = machine.run();
+  url.reserialize();
+  return status;
+}
+
+void UrlParser::set_username(Url& url, std::string_view username) {
+  url.username_.clear();
+  append_percent_encoded(url.username_, username, EncodeSet::kUserinfo);
+  url.reserialize();
+}
+
+void UrlParser::set_password(Url& url, std::string_view password) {
+  url.password_.clear();
+  append_percent_encoded(url.password_, password, EncodeSet::kUserinfo);
+  url.reserialize();
+}
+
+void UrlParser::set_scheme(Url& url, std::string_view scheme) {
+  url.scheme_.assign(scheme);
+  url.reserialize();
+}
+
+void UrlParser::clear_path(Url& url, bool opaque) {
+  url.has_opaque_path_ = opaque;
+  url.opaque_path_.clear();
+  url.path_.clear();
+  url.reserialize();
+}
+
+void UrlParser::set_query(Url& url, std::optional<std::string> query) {
+  url.query_ = std::move(query);
+  url.reserialize();
+}
+
+void UrlParser::set_fragment(Url& url, std::optional<std::string> fragment) {
+  url.fragment_ = std::move(fragment);
+  url.reserialize();
+}
+
+}  // namespace brenvo::web
