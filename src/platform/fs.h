@@ -105,7 +105,12 @@ class ReadFile {
   int fd_ = -1;
 };
 
+// Opens for reading only, without following a final symbolic link (callers open canonical
+// paths) and without waiting on a FIFO or a device. Others may go on using the file meanwhile.
 FsResult<ReadFile> open_for_read(const std::string& path);
+// The canonical path of the object that an open file refers to now, as the system reports it
+// for the open file itself (not for a name that may have changed since the open).
+FsResult<std::string> resolve_open_file_path(const ReadFile& file);
 // Appends bytes from the current position until the end or until `limit` bytes were read.
 FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std::uint8_t>& buffer);
 FsResult<std::string> read_whole_file(const std::string& path);

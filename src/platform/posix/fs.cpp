@@ -1,0 +1,225 @@
+// File-system operations over POSIX calls: attributes, canonical paths, folder listings and
+// bounded reads.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/fs.h"
+
+namespace brenvo::platform {
+namespace {
+
+// A path holding a NUL byte would be cut short by the C interface and name another object
+// than the one the caller means; such a path names nothing.
+bool has_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+FsError invalid_path_error() { return fs_error_from_errno(EINVAL); }
+
+FileInfo info_from_stat(const struct stat& st) {
+  FileInfo info;
+  if (S_ISDIR(st.st_mode)) info.attributes |= kAttrDirectory;
+  // A symbolic link plays the part of a name-surrogate reparse point: a link entry.
+  if (S_ISLNK(st.st_mode)) {
+    info.attributes |= kAttrReparsePoint;
+    info.reparse_tag = kReparseTagNameSurrogate;
+  }
+  info.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  info.last_write.seconds = st.st_mtim.tv_sec;
+  info.last_write.nanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+  return info;
+}
+
+int retry_open(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// readdir may fail at the same place again and again; past this many errors in a row the
+// listing is taken to have ended.
+constexpr int kMaxListingErrorsInARow = 16;
+
+}  // namespace
+
+FsResult<FileInfo> file_info_no_follow(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return Failure{fs_error_from_errno(errno)};
+  return info_from_stat(st);
+}
+
+FsResult<FileInfo> file_info(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Failure{fs_error_from_errno(errno)};
+  return info_from_stat(st);
+}
+
+FsResult<std::string> resolve_real_path(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return Failure{fs_error_from_errno(errno)};
+  return std::string(resolved.get());
+}
+
+bool is_existing_folder(const std::string& path) {
+  if (has_nul(path)) return false;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder) {
+  if (has_nul(folder)) return Failure{invalid_path_error()};
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return Failure{fs_error_from_errno(errno)};
+
+  std::vector<ListingItem> items;
+  int errors_in_a_row = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno == 0) break;  // the end of the listing
+      items.push_back(ListingItem{true, {}, {}});
+      if (++errors_in_a_row >= kMaxListingErrorsInARow) break;
+      continue;
+    }
+    errors_in_a_row = 0;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    items.push_back(ListingItem{false, std::string(name), join_path(folder, name)});
+  }
+  return items;
+}
+
+FsResult<void> create_folders(const std::string& path) {
+  if (has_nul(path) || path.empty()) return Failure{invalid_path_error()};
+  // Make each prefix that ends before a separator, then the whole path.
+  std::size_t pos = 0;
+  for (;;) {
+    pos = path.find('/', pos + 1);
+    const std::string prefix = path.substr(0, pos);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0777) != 0) {
+      const int error = errno;
+      if (error != EEXIST) return Failure{fs_error_from_errno(error)};
+      if (!is_existing_folder(prefix)) return Failure{fs_error_from_errno(ENOTDIR)};
+    }
+    if (pos == std::string::npos) break;
+  }
+  return {};
+}
+
+// ---- files ----
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ReadFile::~ReadFile() { close(); }
+
+void ReadFile::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FsResult<ReadFile> open_for_read(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  // O_NONBLOCK: opening a FIFO or a device must not hold the caller; it changes nothing for
+  // regular files.
+  const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  return ReadFile(fd);
+}
+
+FsResult<std::string> resolve_open_file_path(const ReadFile& file) {
+  if (file.fd() < 0) return Failure{fs_error_from_errno(EBADF)};
+  const std::string link = "/proc/self/fd/" + std::to_string(file.fd());
+  std::string target(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n < 0) return Failure{fs_error_from_errno(errno)};
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std::uint8_t>& buffer) {
+  constexpr std::size_t kMinChunk = 64 * 1024;
+  std::uint64_t total = 0;
+  while (total < limit) {
+    const std::size_t start = buffer.size();
+    // Read into the reserved capacity first, so that a file of the reserved size needs no growth.
+    std::size_t chunk = buffer.capacity() - start;
+    if (chunk < kMinChunk) chunk = kMinChunk;
+    if (chunk > limit - total) chunk = static_cast<std::size_t>(limit - total);
+    buffer.resize(start + chunk);
+    ssize_t n;
+    do {
+      n = ::read(file.fd(), buffer.data() + start, chunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const int error = errno;
+      buffer.resize(start);
+      return Failure{fs_error_from_errno(error)};
+    }
+    buffer.resize(start + static_cast<std::size_t>(n));
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+FsResult<std::string> read_whole_file(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  ReadFile file(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Failure{fs_error_from_errno(errno)};
+  if (S_ISDIR(st.st_mode)) return Failure{fs_error_from_errno(EISDIR)};
+
+  std::string content;
+  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure{fs_error_from_errno(errno)};
+    }
+    if (n == 0) break;
+    content.append(chunk, static_cast<std::size_t>(n));
+  }
+  return content;
+}
+
+FsResult<void> delete_file(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  if (::unlink(path.c_str()) != 0) return Failure{fs_error_from_errno(errno)};
+  return {};
+}
+
+}  // namespace brenvo::platform

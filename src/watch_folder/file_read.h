@@ -1,0 +1,35 @@
+#pragma once
+
+// The read of one document of the watched folder, under fixed rules on the relative path, on
+// links, on the real location and on the size. Every refusal is one fixed text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/fs.h"
+#include "shell/app.h"
+#include "shell/command_frame.h"
+
+namespace brenvo::watch_folder {
+
+inline constexpr std::size_t kMaxPathParts = 8;
+inline constexpr std::uint64_t kMaxFileBytes = 26'214'400;  // 25 MiB
+
+// The checks on the text of `rel_path` alone, in their order; nothing on success.
+std::optional<std::string> check_rel_path_text(std::string_view rel_path);
+
+// The bytes of the file that `rel_path` names below `watched_folder` (the stored folder as
+// saved, not yet canonical), or the refusal.
+Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_folder,
+                                                    std::string_view rel_path);
+
+std::string file_not_found_error(platform::FsError error);
+std::string read_failed_error(platform::FsError error);
+
+// The body of `read_watch_file`.
+shell::CommandResult read_watch_file(shell::AppHandle& app, std::string_view rel_path);
+
+}  // namespace brenvo::watch_folder
