@@ -20,8 +20,10 @@ Result<const nlohmann::json*, CommandError> find_arg(const CommandCall& call, st
                                                      std::string_view key) {
   if (std::holds_alternative<RawBytes>(call.args)) {
     std::string reason = "command ";
-    reason.append(command).append(" expected a value for key ").append(key).append(
-        " but the IPC call used a bytes payload");
+    reason.append(command)
+        .append(" expected a value for key ")
+        .append(key)
+        .append(" but the IPC call used a bytes payload");
     return Failure{argument_failure(command, key, reason)};
   }
   const auto& args = std::get<nlohmann::json>(call.args);
@@ -59,8 +61,8 @@ Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::
   if (!found) return Failure{std::move(found).error()};
   const nlohmann::json& value = **found;
   if (value.is_string()) return value.get<std::string>();
-  return Failure{argument_failure(command, key,
-                                  "invalid type: " + web::describe_json_value(value) + ", expected a string")};
+  return Failure{argument_failure(
+      command, key, "invalid type: " + web::describe_json_value(value) + ", expected a string")};
 }
 
 Result<std::int32_t, CommandError> take_int_arg(const CommandCall& call, std::string_view command,
@@ -93,7 +95,13 @@ CommandResult to_json_text(const nlohmann::json& value) {
   try {
     return value.dump();
   } catch (const nlohmann::json::exception& error) {
-    return Failure{CommandError(std::string("JSON error: ") + error.what())};
+    // The writer's description, without the "[json.exception.type_error.316] " tag before it.
+    std::string_view description = error.what();
+    if (description.starts_with('[')) {
+      const auto tag_end = description.find("] ");
+      if (tag_end != std::string_view::npos) description.remove_prefix(tag_end + 2);
+    }
+    return Failure{CommandError("JSON error: " + std::string(description))};
   }
 }
 

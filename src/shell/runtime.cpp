@@ -1,41 +1,49 @@
 #include "shell/runtime.h"
 
-#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace brenvo::shell {
 namespace {
 
 thread_local bool t_on_worker = false;
 
-// A fixed pool sized for blocking tasks: a dialog holds its worker until the user closes it,
-// so the pool never drops below four threads even on a two-core machine.
+// The worker pool. Command tasks block their worker for as long as they take (a dialog holds one
+// until the user closes it), so the pool grows whenever a task arrives and no worker is free,
+// up to kMaxWorkers; above kKeptWorkers, a worker that stays idle for kIdleLifetime ends.
+//
+// The pool is never destroyed: at exit a worker may still be blocked in a dialog, and joining
+// it would keep the process from ending.
 class WorkerPool {
  public:
-  WorkerPool() {
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
-    for (unsigned i = 0; i < count; ++i) {
-      workers_.emplace_back([this] { run(); });
-    }
-  }
-
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& worker : workers_) worker.join();
-  }
+  static constexpr unsigned kKeptWorkers = 4;
+  static constexpr unsigned kMaxWorkers = 64;
+  static constexpr auto kIdleLifetime = std::chrono::seconds(30);
 
   void post(std::function<void()> task) {
+    bool start_worker = false;
     {
       std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
+      // Each idle worker takes one queued task; start another when the queue outgrows them.
+      if (tasks_.size() > idle_ && workers_ < kMaxWorkers) {
+        ++workers_;
+        start_worker = true;
+      }
+    }
+    if (start_worker) {
+      try {
+        std::thread([this] { run(); }).detach();
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had now: the task waits for a worker that is already there.
+        std::lock_guard lock(mutex_);
+        --workers_;
+      }
     }
     ready_.notify_one();
   }
@@ -43,29 +51,44 @@ class WorkerPool {
  private:
   void run() {
     t_on_worker = true;
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
+      ++idle_;
+      const bool woken = ready_.wait_for(lock, kIdleLifetime, [this] { return !tasks_.empty(); });
+      --idle_;
+      if (!woken && workers_ > kKeptWorkers) break;
+      if (tasks_.empty()) continue;
+
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      run_one(task);
+      // The task and what it holds are released before the worker waits for the next one.
+      task = nullptr;
+      lock.lock();
+    }
+    --workers_;
+  }
+
+  static void run_one(const std::function<void()>& task) {
+    // An internal fault that unwinds through a task ends that task only; what it held has been
+    // released on the way out, and the worker goes on with the next task.
+    try {
       task();
+    } catch (...) {
     }
   }
 
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  unsigned workers_ = 0;
+  unsigned idle_ = 0;
 };
 
 WorkerPool& pool() {
-  static WorkerPool instance;
-  return instance;
+  static WorkerPool* instance = new WorkerPool;
+  return *instance;
 }
 
 }  // namespace
