@@ -209,10 +209,13 @@ test('download failures: HTTP status, malformed escape, cancel, command failure'
       sent: 1,
     },
   ];
-  for (const { name, url, answer, toast, sent } of cases) {
-    const shell = await newShellPage(browser, { answers: answer ? { save_to_downloads: answer } : {} });
-    try {
-      await shell.page.goto(linksPage('/failures/index.html'));
+  const shell = await newShellPage(browser);
+  try {
+    await shell.page.goto(linksPage('/failures/index.html'));
+    for (const { name, url, answer, toast, sent } of cases) {
+      await shell.page.reload();
+      if (answer) await shell.setAnswers({ save_to_downloads: answer });
+      shell.consoleLines.length = 0;
       await shell.page.evaluate((address) => window.__desktopDownload(address), url);
       if (toast) {
         await waitForToast(shell, toast);
@@ -231,9 +234,9 @@ test('download failures: HTTP status, malformed escape, cancel, command failure'
       assert.deepEqual(await toastTexts(shell.page), expectedToasts, name);
       assert.equal((await saveCalls(shell)).length, sent, name);
       if (name === '404') assert.ok(shell.consoleLines.some((line) => line.text === '[Download] Response: 404'));
-    } finally {
-      await shell.close();
     }
+  } finally {
+    await shell.close();
   }
 });
 
@@ -248,10 +251,13 @@ test('printing: the PDF goes to print_pdf; failures, "cancelled" included, show 
       toasts: ['Opening print\u2026', 'Print failed: cancelled'],
     },
   ];
-  for (const { name, url, answer, toasts } of cases) {
-    const shell = await newShellPage(browser, { answers: answer ? { print_pdf: answer } : {} });
-    try {
-      await shell.page.goto(linksPage('/print/index.html'));
+  const shell = await newShellPage(browser);
+  try {
+    await shell.page.goto(linksPage('/print/index.html'));
+    for (const { name, url, answer, toasts } of cases) {
+      await shell.page.reload();
+      if (answer) await shell.setAnswers({ print_pdf: answer });
+      shell.consoleLines.length = 0;
       await shell.page.evaluate((address) => window.electronAPI.printPdf(address), url);
       await shell.page.waitForFunction(
         (last) => Array.from(document.querySelectorAll('body > div')).some((d) => d.textContent === last),
@@ -265,9 +271,9 @@ test('printing: the PDF goes to print_pdf; failures, "cancelled" included, show 
         ]);
       }
       if (toasts.length > 1) assert.ok(shell.consoleLines.some((line) => line.text.startsWith('[Print] Failed:')));
-    } finally {
-      await shell.close();
     }
+  } finally {
+    await shell.close();
   }
 });
 

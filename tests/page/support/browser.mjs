@@ -72,7 +72,7 @@ function overrideNavigatorPlatform(value) {
 //   globalApi     the shell scripts to add: true (all six), false, or a list of texts
 //   bridge        add BRIDGE_SCRIPT (default true)
 //   feed          answer for the update feed: {status, body, contentType} or 'abort'
-//   clock         install Playwright's fake clock before the first document
+//   clock         install Playwright's fake clock, paused, before the first document
 export async function newShellPage(browser, options = {}) {
   const platform =
     typeof options.platform === 'object' ? options.platform : PLATFORMS[options.platform || 'linux'];
@@ -82,9 +82,9 @@ export async function newShellPage(browser, options = {}) {
     route.fulfill({ status: 200, contentType: 'text/css', body: '' }),
   );
   const feedRequests = [];
+  let feed = options.feed;
   await context.route(FEED_URL, (route) => {
     feedRequests.push(route.request());
-    const feed = options.feed;
     if (!feed || feed === 'abort') return route.abort('internetdisconnected');
     return route.fulfill({
       status: feed.status || 200,
@@ -93,7 +93,11 @@ export async function newShellPage(browser, options = {}) {
       body: typeof feed.body === 'string' ? feed.body : JSON.stringify(feed.body),
     });
   });
-  if (options.clock) await context.clock.install();
+  if (options.clock) {
+    // Paused: page time moves only when a test runs the clock.
+    await context.clock.install({ time: 0 });
+    await context.clock.pauseAt(1000);
+  }
 
   const page = await context.newPage();
   const errors = [];
@@ -119,6 +123,11 @@ export async function newShellPage(browser, options = {}) {
     errors,
     consoleLines,
     feedRequests,
+    setFeed: (next) => {
+      feed = next;
+    },
+    // Changes the transport's answers in the current document.
+    setAnswers: (answers) => page.evaluate((table) => Object.assign(window.__transportAnswers, table), answers),
     calls: () => page.evaluate(() => window.__transportCalls || []),
     callsTo: async (cmd) => (await page.evaluate(() => window.__transportCalls || [])).filter((c) => c.cmd === cmd),
     close: () => context.close(),
