@@ -123,14 +123,8 @@ std::string command_key(std::string_view component, std::string_view command) {
 }
 
 Result<web::UrlPattern> compile_origin_pattern(std::string_view text) {
-  auto pattern = web::UrlPattern::compile(text);
+  auto pattern = web::UrlPattern::compile_page_pattern(text);
   if (!pattern) return fail("invalid URL pattern \"" + std::string(text) + "\": " + pattern.error());
-  // The constructor-string parser already leaves an omitted search and hash as wildcards; a text
-  // that spells them out empty, or leaves the path at "/", would narrow the origin to exact pages.
-  const bool narrowed = pattern->search().empty() || pattern->hash().empty() || pattern->pathname().empty() ||
-                        pattern->pathname() == "/";
-  if (narrowed)
-    return fail("URL pattern \"" + std::string(text) + "\" must leave its path, search and hash open");
   return pattern;
 }
 

@@ -130,9 +130,6 @@ TEST(ResolveGrantTest, FailsOnConstantsThatDoNotResolve) {
        "unknown permission __app-acl__:default"},
       {"bad URL pattern", with([](AccessGrant& g) { g.remote_url_patterns.push_back("https://(["); }),
        "invalid URL pattern \"https://([\""},
-      {"pattern pinned to the root page",
-       with([](AccessGrant& g) { g.remote_url_patterns.push_back("https://brenvohq.com/?#"); }),
-       "URL pattern \"https://brenvohq.com/?#\""},
       {"bad window label", with([](AccessGrant& g) { g.window_labels.push_back("[main"); }),
        "invalid window label pattern \"[main\""},
   };
@@ -141,6 +138,23 @@ TEST(ResolveGrantTest, FailsOnConstantsThatDoNotResolve) {
     ASSERT_FALSE(table) << c.name;
     EXPECT_TRUE(table.error().starts_with(c.error_start)) << c.name << ": " << table.error();
   }
+}
+
+TEST(OriginPatternTest, LeavesPathSearchAndHashOpenWhenTheTextDoesNot) {
+  const web::Url deep = *web::parse_url("https://brenvohq.com/app/inbox?x=1#top");
+  for (std::string_view text : {"https://brenvohq.com", "https://brenvohq.com/", "https://brenvohq.com/*",
+                                "https://brenvohq.com/?#"}) {
+    auto pattern = compile_origin_pattern(text);
+    ASSERT_TRUE(pattern) << text << ": " << pattern.error();
+    EXPECT_EQ(pattern->search(), "*") << text;
+    EXPECT_EQ(pattern->hash(), "*") << text;
+    EXPECT_TRUE(pattern->test(deep)) << text;
+  }
+  // A path, query or fragment that the text spells out still narrows the pattern.
+  auto app_only = compile_origin_pattern("https://brenvohq.com/app/y?mode=x");
+  ASSERT_TRUE(app_only) << app_only.error();
+  EXPECT_FALSE(app_only->test(deep));
+  EXPECT_TRUE(app_only->test(*web::parse_url("https://brenvohq.com/app/y?mode=x#z")));
 }
 
 TEST(ResolveGrantTest, AGrantOfADenyPermissionFillsDenied) {
