@@ -1,5 +1,7 @@
 #include "fake_shell.h"
 
+#include <exception>
+
 #include <gtest/gtest.h>
 
 #include "shell/runtime.h"
@@ -30,8 +32,13 @@ void EventLoopThread::run_sync(const std::function<void()>& task) {
   std::mutex done_mutex;
   std::condition_variable done_cv;
   bool done = false;
+  std::exception_ptr fault;
   const bool posted = post([&] {
-    task();
+    try {
+      task();
+    } catch (...) {
+      fault = std::current_exception();  // handed back to the waiting thread
+    }
     std::lock_guard lock(done_mutex);
     done = true;
     done_cv.notify_one();
@@ -39,16 +46,19 @@ void EventLoopThread::run_sync(const std::function<void()>& task) {
   if (!posted) return;
   std::unique_lock lock(done_mutex);
   done_cv.wait(lock, [&] { return done; });
+  if (fault) std::rethrow_exception(fault);
 }
 
 void EventLoopThread::stop() {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) return;
     stopping_ = true;
   }
   ready_.notify_all();
-  if (thread_.joinable() && !on_loop_thread()) thread_.join();
+  // A task that stops its own loop cannot wait for it; the next stop from outside joins.
+  if (on_loop_thread()) return;
+  std::lock_guard lock(join_mutex_);
+  if (thread_.joinable()) thread_.join();
 }
 
 bool EventLoopThread::stopped() const {

@@ -29,7 +29,8 @@ class EventLoopThread {
   ~EventLoopThread();
   // Queues `task`; false once the loop has stopped.
   bool post(std::function<void()> task);
-  // Runs `task` on the loop and waits for it (runs it at once when already on the loop).
+  // Runs `task` on the loop and waits for it (runs it at once when already on the loop); an
+  // exception from `task` reaches the caller. Does nothing once the loop has stopped.
   void run_sync(const std::function<void()>& task);
   // Waits until every task posted so far has run.
   void drain() { run_sync([] {}); }
@@ -43,6 +44,7 @@ class EventLoopThread {
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
+  std::mutex join_mutex_;
   std::thread thread_;
 };
 

@@ -1,0 +1,95 @@
+#include "shell/runtime.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "fake_shell.h"
+
+namespace brenvo::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RuntimeTest, TasksSpawnedFromTheLoopRunOnAWorkerAfterSpawnReturned) {
+  testing::EventLoopThread loop;
+  // Held by the spawner until spawn_task has returned; recursive, so that a task run inside
+  // spawn_task itself would see `spawn_returned` still false instead of deadlocking.
+  std::recursive_mutex spawning;
+  bool spawn_returned = false;
+  std::promise<std::tuple<bool, bool, std::thread::id>> seen;
+  std::thread::id loop_thread;
+
+  loop.run_sync([&] {
+    loop_thread = std::this_thread::get_id();
+    std::lock_guard lock(spawning);
+    spawn_task([&] {
+      std::lock_guard wait_for_spawner(spawning);
+      seen.set_value({spawn_returned, on_worker_thread(), std::this_thread::get_id()});
+    });
+    spawn_returned = true;
+  });
+
+  auto future = seen.get_future();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  const auto [returned_first, on_worker, task_thread] = future.get();
+  EXPECT_TRUE(returned_first);
+  EXPECT_TRUE(on_worker);
+  EXPECT_NE(task_thread, loop_thread);
+  EXPECT_FALSE(on_worker_thread()) << "the test's own thread is no worker";
+}
+
+// Tasks block their worker (a dialog until the user closes it); any number of them may be
+// blocked at once without keeping a later task from running.
+TEST(RuntimeTest, BlockedTasksDoNotStarveLaterOnes) {
+  constexpr int kBlocked = 40;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  bool release = false;
+  for (int i = 0; i < kBlocked; ++i) {
+    spawn_task([&] {
+      std::unique_lock lock(mutex);
+      ++running;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+      --running;
+      changed.notify_all();
+    });
+  }
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return running == kBlocked; }))
+        << running << " of " << kBlocked << " tasks running at once";
+  }
+  std::promise<void> later;
+  spawn_task([&] { later.set_value(); });
+  EXPECT_EQ(later.get_future().wait_for(10s), std::future_status::ready);
+
+  std::unique_lock lock(mutex);
+  release = true;
+  changed.notify_all();
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return running == 0; }));
+}
+
+TEST(RuntimeTest, AFaultingTaskReleasesWhatItHeldAndTheWorkersGoOn) {
+  auto held = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = held;
+  for (int i = 0; i < 8; ++i) {
+    spawn_task([held] { throw std::runtime_error("internal fault"); });
+  }
+  held.reset();
+  std::promise<void> after;
+  spawn_task([&] { after.set_value(); });
+  ASSERT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
+  for (int i = 0; i < 1000 && !watch.expired(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace brenvo::shell
