@@ -64,8 +64,8 @@ bool AccessCheck::visit_passing_rules(std::string_view key, std::string_view win
     if (!any_label_matches(rule.webview_patterns, webview_label) &&
         !any_label_matches(rule.window_patterns, window_label))
       continue;
-    if (rule.local_pages() != origin.local) continue;
-    if (!origin.local && !verdicts->matches(*rule.remote_origin)) continue;
+    if (rule.origin.local() != origin.local) continue;
+    if (!origin.local && !verdicts->matches(*rule.origin.remote)) continue;
     any = true;
     if (!on_rule(rule)) break;
   }

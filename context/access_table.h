@@ -26,14 +26,18 @@ struct RemoteOriginPattern {
   std::size_t index = 0;
 };
 
+// The pages a rule covers: the shell's own local pages, or the remote pages of one pattern.
+struct CommandOrigin {
+  std::shared_ptr<const RemoteOriginPattern> remote;  // null for the local pages
+
+  bool local() const { return remote == nullptr; }
+};
+
 struct CommandRule {
-  // Null for the shell's own local pages; otherwise the remote pages the rule covers.
-  std::shared_ptr<const RemoteOriginPattern> remote_origin;
+  CommandOrigin origin;
   std::vector<std::shared_ptr<const web::LabelPattern>> window_patterns;
   std::vector<std::shared_ptr<const web::LabelPattern>> webview_patterns;
   std::optional<std::uint64_t> scope_id;  // into AccessTable::command_scopes
-
-  bool local_pages() const { return remote_origin == nullptr; }
 };
 
 struct ScopeRecord {

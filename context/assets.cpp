@@ -12,8 +12,10 @@ namespace brenvo::context {
 
 namespace {
 
+// STUB_PAGE (frontend-stub/index.html): a dark page with "Loading..." centred in small grey
+// monospace letters, served at the shell's local origin.
 constexpr std::array kBuiltInAssets = {
-    EmbeddedAsset{"/index.html", embedded::kStubPage, embedded::kStubPageOriginalSize},
+    EmbeddedAsset{"/index.html", embedded::STUB_PAGE_BROTLI, embedded::STUB_PAGE_SIZE},
 };
 
 // The stored size is known when the program is built, so one call decodes the whole page; a

@@ -147,7 +147,7 @@ Result<AccessTable> resolve_grant(const AccessGrant& grant, const ManifestMap& m
         RemoteOriginPattern{text, std::move(*pattern), table.url_patterns.size()});
     table.url_patterns.push_back(remote);
     CommandRule rule = base_rule;
-    rule.remote_origin = std::move(remote);
+    rule.origin.remote = std::move(remote);
     origin_rules.push_back(std::move(rule));
   }
 

@@ -1,7 +1,9 @@
 // Build-time tool: compresses one file with Brotli and writes a C++ header that holds the
 // compressed bytes and the original size, so the program carries only the compressed form.
 //
-//   brotli_embed <input> <output.h> <namespace> <name>
+//   brotli_embed <input> <output.h> <namespace> <NAME>
+//
+// The header defines NAME_BROTLI (the compressed bytes) and NAME_SIZE (the original size).
 
 #include <brotli/encode.h>
 
@@ -39,7 +41,7 @@ std::string header_text(const std::string& source_name, const std::string& ns, c
   h << "// Generated at build time from " << source_name << " (Brotli); do not edit.\n"
     << "#pragma once\n\n#include <cstddef>\n#include <string_view>\n\n"
     << "namespace " << ns << " {\n\n"
-    << "inline constexpr char " << name << "Bytes[] = {";
+    << "inline constexpr char " << name << "_BROTLI_BYTES[] = {";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i % 16 == 0) h << "\n   ";
     char cell[16];
@@ -47,8 +49,9 @@ std::string header_text(const std::string& source_name, const std::string& ns, c
     h << cell;
   }
   h << "\n};\n"
-    << "inline constexpr std::string_view " << name << "{" << name << "Bytes, " << bytes.size() << "};\n"
-    << "inline constexpr std::size_t " << name << "OriginalSize = " << original_size << ";\n\n"
+    << "inline constexpr std::string_view " << name << "_BROTLI{" << name << "_BROTLI_BYTES, " << bytes.size()
+    << "};\n"
+    << "inline constexpr std::size_t " << name << "_SIZE = " << original_size << ";\n\n"
     << "}  // namespace " << ns << "\n";
   return h.str();
 }
@@ -74,7 +77,7 @@ bool write_whole(const std::filesystem::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: brotli_embed <input> <output.h> <namespace> <name>\n");
+    std::fprintf(stderr, "usage: brotli_embed <input> <output.h> <namespace> <NAME>\n");
     return 2;
   }
   const std::filesystem::path input_path = argv[1];

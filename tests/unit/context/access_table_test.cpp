@@ -88,10 +88,10 @@ TEST_F(AccessTableTest, RulesCarryOriginsInGrantOrderAndSharePatterns) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
       const CommandRule& rule = rules[i];
       if (i % 5 == 0) {
-        EXPECT_TRUE(rule.local_pages()) << key;
+        EXPECT_TRUE(rule.origin.local()) << key;
       } else {
-        ASSERT_FALSE(rule.local_pages()) << key;
-        EXPECT_EQ(rule.remote_origin, table().url_patterns[i % 5 - 1]) << key;  // the same object
+        ASSERT_FALSE(rule.origin.local()) << key;
+        EXPECT_EQ(rule.origin.remote, table().url_patterns[i % 5 - 1]) << key;  // the same object
       }
       ASSERT_EQ(rule.window_patterns.size(), 2u);
       EXPECT_EQ(rule.window_patterns[0]->text(), "main");

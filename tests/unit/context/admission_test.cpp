@@ -95,7 +95,7 @@ TEST(AdmissionTest, AdmitsExactlyWhatTheGrantCovers) {
     const auto& table_rules = app_access_check().table().allowed.find(call.key)->second;
     for (std::size_t i = 0; i < rules->size(); ++i) {
       const CommandRule& rule = *(*rules)[i];
-      const int origin_index = rule.local_pages() ? -1 : static_cast<int>(rule.remote_origin->index);
+      const int origin_index = rule.origin.local() ? -1 : static_cast<int>(rule.origin.remote->index);
       EXPECT_EQ(origin_index, call.origins[i]) << call.name;
       // Rules point into the table, in table order.
       EXPECT_TRUE(&rule >= table_rules.data() && &rule < table_rules.data() + table_rules.size()) << call.name;
