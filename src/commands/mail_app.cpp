@@ -1,0 +1,122 @@
+#include "commands/mail_app.h"
+
+#include <optional>
+
+#include "commands/commands.h"
+#include "platform/opener.h"
+#include "platform/registry.h"
+#include "shell/command_frame.h"
+
+namespace brenvo::commands {
+namespace {
+
+// The text of one value of one key, the key closed again before the text is looked at.
+// Any failure (no key, no access, no string) is no text.
+std::optional<std::string> read_key_text(std::string_view key_path, std::string_view value_name) {
+  auto& registry = platform::registry();
+  const auto key = registry.open_current_user_key(key_path, 0, platform::kRegistryKeyRead);
+  if (!key) return std::nullopt;
+  auto text = platform::read_registry_text(registry, *key, value_name);
+  registry.close_key(*key);
+  return text;
+}
+
+std::optional<std::string> non_empty(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+// The same 15 bytes once ASCII capitals are folded; nothing else folds and nothing is trimmed.
+bool is_mail_prog_id(std::string_view candidate) {
+  if (candidate.size() != MAIL_PROG_ID.size()) return false;
+  for (std::size_t i = 0; i < candidate.size(); ++i) {
+    char c = candidate[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != MAIL_PROG_ID[i]) return false;
+  }
+  return true;
+}
+
+std::string key_below(std::string_view parent, std::string_view child) {
+  std::string path(parent);
+  path += '\\';
+  path += child;
+  return path;
+}
+
+}  // namespace
+
+bool is_registered_mail_app() {
+  // What the registration says is not examined: any non-empty text registers.
+  return non_empty(read_key_text(kRegisteredApplicationsKey, REGISTERED_APP_NAME)).has_value();
+}
+
+MailAppStatus read_mail_app_status() {
+  MailAppStatus status;
+  status.supported = is_registered_mail_app();
+  // The newer location wins whenever it holds a choice, even one of another application.
+  auto candidate =
+      non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoiceLatest\\ProgId"), "ProgId"));
+  if (!candidate)
+    candidate = non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoice"), "ProgId"));
+  status.isDefault = candidate && is_mail_prog_id(*candidate);
+  status.opensSystemSettings = true;
+  return status;
+}
+
+std::string percent_encode_name(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                            byte == '~';
+    if (unreserved) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+Status open_default_apps_settings() {
+  if (!is_registered_mail_app()) return fail("This install did not register Brenvo HQ as an email app");
+  const std::string target =
+      std::string(kDefaultAppsSettingsPrefix) + percent_encode_name(REGISTERED_APP_NAME);
+  auto opened = platform::system_open(target);
+  if (!opened) return fail("Could not open Windows Settings (" + std::move(opened).error() + ")");
+  return {};
+}
+
+std::string serialize_mail_app_status(const MailAppStatus& status) {
+  const auto boolean = [](bool value) { return value ? "true" : "false"; };
+  std::string out = "{\"supported\":";
+  out += boolean(status.supported);
+  out += ",\"isDefault\":";
+  out += boolean(status.isDefault);
+  out += ",\"opensSystemSettings\":";
+  out += boolean(status.opensSystemSettings);
+  out += '}';
+  return out;
+}
+
+void spawn_default_mail_app_status(shell::CommandCall call) {
+  shell::spawn_command_task(std::move(call), [](shell::CommandCall&) -> shell::CommandResult {
+    return serialize_mail_app_status(read_mail_app_status());
+  });
+}
+
+void spawn_set_default_mail_app(shell::CommandCall call) {
+  shell::spawn_command_task(std::move(call), [](shell::CommandCall&) -> shell::CommandResult {
+    auto opened = open_default_apps_settings();
+    if (!opened) return Failure{shell::CommandError(std::move(opened).error())};
+    // Read afresh: the answer shows the choice as it stood when Settings opened.
+    return serialize_mail_app_status(read_mail_app_status());
+  });
+}
+
+}  // namespace brenvo::commands

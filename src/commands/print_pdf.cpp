@@ -1,0 +1,52 @@
+// Printing a PDF the page has fetched: it is written to the user's temporary folder under a
+// cleaned name and handed to the system's PDF application, where the user prints it.
+
+#include <string>
+
+#include "commands/commands.h"
+#include "commands/file_names.h"
+#include "platform/folders.h"
+#include "platform/fs.h"
+#include "platform/opener.h"
+#include "shell/command_frame.h"
+#include "web/base64.h"
+
+namespace brenvo::commands {
+namespace {
+
+using shell::CommandCall;
+using shell::CommandError;
+using shell::CommandResult;
+
+constexpr std::string_view kCommand = "print_pdf";
+
+CommandResult print_pdf(CommandCall& call) {
+  auto file_name = shell::take_string_arg(call, kCommand, "filename");
+  if (!file_name) return Failure{std::move(file_name).error()};
+  auto data_b64 = shell::take_string_arg(call, kCommand, "dataB64");
+  if (!data_b64) return Failure{std::move(data_b64).error()};
+
+  auto bytes = web::base64_decode(*data_b64);
+  if (!bytes) return Failure{CommandError("base64 decode error: " + std::move(bytes).error())};
+  std::string().swap(*data_b64);
+
+  auto folder = platform::temp_folder_path();
+  if (!folder) return Failure{CommandError(std::move(folder).error())};
+  // The cleaned name has no separator left, so the file always lands inside the folder.
+  std::string path = std::move(*folder);
+  platform::append_path_component(path, "brenvo-print-" + std::to_string(platform::current_process_id()) +
+                                            "-" + print_file_name(*file_name));
+
+  auto written = platform::write_whole_file(path, *bytes);
+  if (!written) return Failure{CommandError(std::move(written).error().message)};
+  // The file stays after the hand-over: the PDF application reads it whenever it likes.
+  auto opened = platform::system_open(path);
+  if (!opened) return Failure{CommandError(std::move(opened).error())};
+  return shell::null_body();
+}
+
+}  // namespace
+
+void spawn_print_pdf(CommandCall call) { shell::spawn_command_task(std::move(call), print_pdf); }
+
+}  // namespace brenvo::commands

@@ -1,0 +1,70 @@
+// Saving a file the page has fetched: decode, ask where in the save dialog, write, answer the name.
+
+#include "base/utf8.h"
+#include "commands/commands.h"
+#include "commands/file_names.h"
+#include "platform/folders.h"
+#include "platform/fs.h"
+#include "shell/command_frame.h"
+#include "web/base64.h"
+
+namespace brenvo::commands {
+namespace {
+
+using shell::CommandCall;
+using shell::CommandError;
+using shell::CommandResult;
+
+constexpr std::string_view kCommand = "save_to_downloads";
+
+shell::DialogRequest save_request(const std::string& file_name) {
+  shell::DialogRequest request;
+  request.suggested_name = file_name;
+  if (auto downloads = platform::known_folder_path(platform::KnownFolder::Downloads)) {
+    shell::set_dialog_start_folder(request, std::move(*downloads));
+  }
+  // One filter for the proposed name's own kind; without one the dialog offers all files.
+  if (auto extension = path_extension(file_name)) {
+    shell::add_dialog_filter(request, to_upper_case(*extension), {*extension});
+  }
+  return request;
+}
+
+CommandResult save_to_downloads(CommandCall& call) {
+  auto& app = shell::invoke_app_handle(call);
+  auto file_name = shell::take_string_arg(call, kCommand, "filename");
+  if (!file_name) return Failure{std::move(file_name).error()};
+  auto data_b64 = shell::take_string_arg(call, kCommand, "dataB64");
+  if (!data_b64) return Failure{std::move(data_b64).error()};
+
+  // Decoding comes first: bad content never opens a dialog.
+  auto bytes = web::base64_decode(*data_b64);
+  if (!bytes) return Failure{CommandError("base64 decode error: " + std::move(bytes).error())};
+  // The Base64 text can be as large as the file; it is not needed any more.
+  std::string().swap(*data_b64);
+
+  const auto dialogs = app.lookup_managed_state<shell::DialogService>();
+  // The shell installs the dialog service before any command can run; should it be missing
+  // all the same, the page still gets an answer rather than a promise that never settles.
+  if (!dialogs) return Failure{CommandError("the dialog service is not available")};
+
+  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(*file_name));
+  if (std::holds_alternative<shell::DialogCancelled>(outcome)) return Failure{CommandError("cancelled")};
+  const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
+  if (!chosen) return Failure{CommandError("Invalid save path")};
+
+  auto written = platform::write_whole_file(chosen->path, *bytes);
+  if (!written) return Failure{CommandError(std::move(written).error().message)};
+
+  // The page shows "Saved to Downloads/" + the answer: the name alone, never the folder.
+  const std::string name = platform::last_component(chosen->path).value_or("");
+  return shell::json_string_body(to_utf8_lossy(name));
+}
+
+}  // namespace
+
+void spawn_save_to_downloads(CommandCall call) {
+  shell::spawn_command_task(std::move(call), save_to_downloads);
+}
+
+}  // namespace brenvo::commands

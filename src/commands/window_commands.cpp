@@ -1,0 +1,89 @@
+// The window buttons of the page's own title bar, and the two link commands.
+
+#include <string_view>
+
+#include "commands/commands.h"
+#include "platform/opener.h"
+#include "shell/command_frame.h"
+
+namespace brenvo::commands {
+namespace {
+
+using shell::CommandCall;
+using shell::CommandError;
+using shell::CommandResult;
+using shell::WindowRequest;
+using shell::WindowRequestKind;
+
+// Posts one request to the calling window; only a request that cannot be delivered fails.
+CommandResult post_to_calling_window(CommandCall& call, std::string_view command, WindowRequestKind kind) {
+  auto window = shell::invoke_calling_window(call, command);
+  if (!window) return Failure{std::move(window).error()};
+  auto posted =
+      shell::invoke_app_handle(call).post_window_request(*window, WindowRequest{kind, std::nullopt});
+  if (!posted) return Failure{CommandError(std::move(posted).error())};
+  return shell::null_body();
+}
+
+CommandResult window_maximize(CommandCall& call) {
+  constexpr std::string_view kCommand = "window_maximize";
+  auto window = shell::invoke_calling_window(call, kCommand);
+  if (!window) return Failure{std::move(window).error()};
+  auto& app = shell::invoke_app_handle(call);
+  // A window whose state cannot be read counts as not maximized.
+  const auto maximized = app.query_window_maximized(*window);
+  const bool restore = maximized.ok() && *maximized;
+  auto posted = app.post_window_request(
+      *window,
+      WindowRequest{restore ? WindowRequestKind::Unmaximize : WindowRequestKind::Maximize, std::nullopt});
+  if (!posted) return Failure{CommandError(std::move(posted).error())};
+  return shell::null_body();
+}
+
+// Only web addresses leave the program this way: the scheme is tested byte for byte, and the
+// text goes to the opener unchanged, as one target.
+bool has_web_scheme(std::string_view url) {
+  return url.starts_with("https://") || url.starts_with("http://");
+}
+
+CommandResult open_external(CommandCall& call) {
+  auto url = shell::take_string_arg(call, "open_external", "url");
+  if (!url) return Failure{std::move(url).error()};
+  if (!has_web_scheme(*url)) return Failure{CommandError("Invalid URL scheme")};
+  auto opened = platform::system_open(*url);
+  if (!opened) return Failure{CommandError(std::move(opened).error())};
+  return shell::null_body();
+}
+
+}  // namespace
+
+void spawn_window_minimize(CommandCall call) {
+  shell::spawn_command_task(std::move(call), [](CommandCall& c) {
+    return post_to_calling_window(c, "window_minimize", WindowRequestKind::Minimize);
+  });
+}
+
+void spawn_window_maximize(CommandCall call) { shell::spawn_command_task(std::move(call), window_maximize); }
+
+// Closing from the page hides the window: it stays open and can be shown again.
+void spawn_window_close(CommandCall call) {
+  shell::spawn_command_task(std::move(call), [](CommandCall& c) {
+    return post_to_calling_window(c, "window_close", WindowRequestKind::Hide);
+  });
+}
+
+void spawn_open_external(CommandCall call) { shell::spawn_command_task(std::move(call), open_external); }
+
+void spawn_open_oauth_window(CommandCall call, ShowOAuthWindow show_oauth_window) {
+  shell::spawn_command_task(std::move(call),
+                            [show = std::move(show_oauth_window)](CommandCall& c) -> CommandResult {
+                              auto& app = shell::invoke_app_handle(c);
+                              auto url = shell::take_string_arg(c, "open_oauth_window", "url");
+                              if (!url) return Failure{std::move(url).error()};
+                              auto shown = show(app, *url);
+                              if (!shown) return Failure{CommandError(std::move(shown).error())};
+                              return shell::null_body();
+                            });
+}
+
+}  // namespace brenvo::commands

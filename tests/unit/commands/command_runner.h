@@ -1,0 +1,88 @@
+#pragma once
+
+// Runs one command through the frame against the fake shell and waits for its answer.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "fake_shell.h"
+#include "shell/command.h"
+
+namespace brenvo::shell {
+// Answers compare and print in test failures (found by argument-dependent lookup).
+inline bool operator==(const Answer& a, const Answer& b) { return a.ok == b.ok && a.body == b.body; }
+inline std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << (a.ok ? "ok " : "error ") << a.body;
+}
+}  // namespace brenvo::shell
+
+namespace brenvo::commands::testing {
+
+using brenvo::testing::CallProbe;
+using brenvo::testing::FakeApp;
+
+template <class Spawn>
+shell::Answer run_command(FakeApp& app, Spawn spawn, const std::string& name, nlohmann::json args,
+                          std::optional<shell::WindowRef> window = std::nullopt) {
+  CallProbe probe;
+  spawn(brenvo::testing::make_call(app, name, std::move(args), std::move(window), probe));
+  auto answer = probe.wait();
+  if (!answer) return shell::Answer::failure("<no answer>");
+  app.drain();  // every request the command posted has been carried out
+  EXPECT_EQ(probe.answer_count(), 1u);
+  EXPECT_TRUE(probe.answered_on_worker());
+  return *answer;
+}
+
+// What the desktop API sends for a command that takes nothing from the page.
+inline const nlohmann::json kNoArgs = nlohmann::json::object();
+
+inline shell::Answer ok(std::string body) { return shell::Answer::success(std::move(body)); }
+inline shell::Answer error(std::string text) { return shell::Answer::failure(std::move(text)); }
+
+// A fresh folder with HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR pointed into it; the
+// environment is put back and the folder removed afterwards.
+class ScopedHome {
+ public:
+  ScopedHome() {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      const char* value = std::getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    char pattern[] = "/tmp/brenvo-commands-test-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    std::filesystem::create_directories(home() / ".config");
+    std::filesystem::create_directories(root_ / "tmp");
+    ::setenv("HOME", home().c_str(), 1);
+    ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~ScopedHome() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path home() const { return root_ / "home"; }
+  // The private temporary folder the print command writes into.
+  std::filesystem::path temp_folder() const { return root_ / "tmp" / ("brenvo-" + std::to_string(getuid())); }
+
+ private:
+  std::filesystem::path root_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace brenvo::commands::testing

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "commands/commands.h"
+
+namespace brenvo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::error;
+using testing::FakeApp;
+using testing::ok;
+using testing::run_command;
+using testing::ScopedHome;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SaveToDownloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home_.home() / "Downloads");
+    std::ofstream(home_.home() / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+    target_ = (home_.root() / "chosen").string();
+    fs::create_directories(target_);
+  }
+  shell::Answer save(const nlohmann::json& args) {
+    return run_command(app_, spawn_save_to_downloads, "save_to_downloads", args);
+  }
+  void choose(const std::string& path) { app_.dialogs().play(shell::DialogPath{path}); }
+  std::vector<brenvo::testing::FakeDialogService::Shown> shown() { return app_.dialogs().shown(); }
+
+  ScopedHome home_;
+  FakeApp app_;
+  std::string target_;
+};
+
+TEST_F(SaveToDownloads, WritesTheBytesAndAnswersTheNameOnly) {
+  choose(target_ + "/Rechnung März.pdf");
+  EXPECT_EQ(save({{"filename", "a/b/c.pdf"}, {"dataB64", "JVBERi0="}}), ok("\"Rechnung März.pdf\""));
+  EXPECT_EQ(read_file(target_ + "/Rechnung März.pdf"), "%PDF-");
+
+  const auto dialogs = shown();
+  ASSERT_EQ(dialogs.size(), 1u);
+  const auto& shown_dialog = dialogs[0];
+  EXPECT_EQ(shown_dialog.kind, brenvo::testing::FakeDialogService::Kind::Save);
+  const auto& request = shown_dialog.request;
+  EXPECT_EQ(request.suggested_name, "a/b/c.pdf");  // unchanged, separators and all
+  EXPECT_EQ(request.start_folder, (home_.home() / "Downloads").string());
+  EXPECT_EQ(request.title, std::nullopt);
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].name, "PDF");
+  EXPECT_EQ(request.filters[0].extensions, std::vector<std::string>{"pdf"});
+}
+
+TEST_F(SaveToDownloads, FilterFollowsTheProposedName) {
+  struct Case {
+    std::string file_name;
+    std::optional<std::string> filter_name;  // none: no filter
+    std::string extension;
+  };
+  const std::vector<Case> cases = {
+      {"archive.tar.gz", "GZ", "gz"}, {"Photo.JPG", "JPG", "JPG"},    {"strasse.maß", "MASS", "maß"},
+      {"report.", std::nullopt, ""},  {".profile", std::nullopt, ""}, {"", std::nullopt, ""},
+      {"README", std::nullopt, ""},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) choose(target_ + "/x");
+  for (const auto& c : cases) {
+    EXPECT_EQ(save({{"filename", c.file_name}, {"dataB64", ""}}), ok("\"x\"")) << c.file_name;
+  }
+  const auto dialogs = shown();
+  ASSERT_EQ(dialogs.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& request = dialogs[i].request;
+    EXPECT_EQ(request.suggested_name, cases[i].file_name);
+    if (!cases[i].filter_name) {
+      EXPECT_TRUE(request.filters.empty()) << cases[i].file_name;
+      continue;
+    }
+    ASSERT_EQ(request.filters.size(), 1u) << cases[i].file_name;
+    EXPECT_EQ(request.filters[0].name, *cases[i].filter_name);
+    EXPECT_EQ(request.filters[0].extensions, std::vector<std::string>{cases[i].extension});
+  }
+}
+
+TEST_F(SaveToDownloads, EmptyContentWritesAnEmptyFile) {
+  fs::path existing = fs::path(target_) / "old.bin";
+  std::ofstream(existing) << "previous content";
+  choose(existing.string());
+  EXPECT_EQ(save({{"filename", ""}, {"dataB64", ""}}), ok("\"old.bin\""));
+  EXPECT_EQ(read_file(existing), "");
+  choose(target_ + "/one");
+  EXPECT_EQ(save({{"filename", "one"}, {"dataB64", "QQ=="}}), ok("\"one\""));
+  EXPECT_EQ(read_file(target_ + "/one"), "A");
+}
+
+TEST_F(SaveToDownloads, NoStartFolderWhenDownloadsIsUnknown) {
+  fs::remove(home_.home() / "Downloads");
+  choose(target_ + "/x");
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", ""}}), ok("\"x\""));
+  EXPECT_EQ(shown().at(0).request.start_folder, std::nullopt);
+}
+
+TEST_F(SaveToDownloads, DecodeFailuresOpenNoDialogAndWriteNothing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"QQ", "base64 decode error: Invalid padding"},
+      {"QR==", "base64 decode error: Invalid last symbol 82, offset 1."},
+      {"QUJDR", "base64 decode error: Invalid input length: 5"},
+      {"QU JD", "base64 decode error: Invalid symbol 32, offset 2."},
+  };
+  for (const auto& [data, text] : cases) {
+    choose(target_ + "/never");
+    EXPECT_EQ(save({{"filename", "x.pdf"}, {"dataB64", data}}), error(text)) << data;
+  }
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(fs::exists(target_ + "/never"));
+}
+
+TEST_F(SaveToDownloads, ArgumentFailuresNameTheFirstMissingKey) {
+  EXPECT_EQ(
+      save(nlohmann::json::object()),
+      error("invalid args `filename` for command `save_to_downloads`: command save_to_downloads missing "
+            "required key filename"));
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", {1, 2}}}),
+            error("invalid args `dataB64` for command `save_to_downloads`: invalid type: sequence, expected "
+                  "a string"));
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(SaveToDownloads, CancelOtherResultAndWriteFailure) {
+  app_.dialogs().play(shell::DialogCancelled{});
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", "QQ=="}}), error("cancelled"));
+  app_.dialogs().play(shell::DialogOtherResult{"content://downloads/1"});
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", "QQ=="}}), error("Invalid save path"));
+  choose(target_ + "/missing-folder/x");
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", "QQ=="}}), error("No such file or directory (os error 2)"));
+  EXPECT_TRUE(fs::is_empty(target_));
+}
+
+TEST_F(SaveToDownloads, NameThatIsNotValidUtf8IsAnsweredLossily) {
+  choose(target_ + "/bad\xFF.txt");
+  EXPECT_EQ(save({{"filename", "x"}, {"dataB64", ""}}), ok("\"bad\xEF\xBF\xBD.txt\""));
+}
+
+// A shell without the dialog service: it is always installed, but should it ever be missing
+// the page still gets an answer.
+class AppWithoutDialogs : public shell::AppHandle {
+ public:
+  std::optional<shell::WindowRef> find_window_by_label(std::string_view) override { return std::nullopt; }
+  Status post_window_request(const shell::WindowRef&, shell::WindowRequest) override { return {}; }
+  Result<bool> query_window_maximized(const shell::WindowRef&) override { return false; }
+  Result<shell::WindowRef> create_web_view_window(shell::WebViewWindowSpec) override { return fail("no"); }
+  Status set_window_event_handler(const shell::WindowRef&, shell::WindowEventHandler) override { return {}; }
+  Status run_page_script(const shell::WindowRef&, std::string) override { return {}; }
+  void listen_app_event(std::string, shell::AppEventHandler) override {}
+  void emit_app_event(const std::string&, const std::string&) override {}
+  Status create_tray(shell::TraySpec) override { return {}; }
+  std::vector<std::string> process_args() override { return {}; }
+  void request_exit(int) override {}
+};
+
+TEST(SaveToDownloadsWithoutDialogs, AnswersAClearFailure) {
+  AppWithoutDialogs app;
+  brenvo::testing::CallProbe probe;
+  spawn_save_to_downloads(brenvo::testing::make_call(app, "save_to_downloads",
+                                                     {{"filename", "x"}, {"dataB64", "QQ=="}}, {}, probe));
+  EXPECT_EQ(probe.wait(), error("the dialog service is not available"));
+}
+
+}  // namespace
+}  // namespace brenvo::commands
