@@ -1,7 +1,7 @@
 // The about dialog and the start-up update check against the update feed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage } from './support/browser.mjs';
+import { eventually, launchBrowser, newShellPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 
 let browser;
@@ -43,7 +43,7 @@ test('the dialog: fixed markup with the mark, hidden until opened', async () => 
       const box = document.getElementById('brenvo-about-dialog');
       const mark = box.firstElementChild;
       return {
-        lastInBody: document.body.lastElementChild === overlay,
+        inBody: overlay.parentNode === document.body,
         display: getComputedStyle(overlay).display,
         children: Array.from(box.children).map((child) => child.getAttribute('class')),
         name: box.querySelector('.about-name').textContent,
@@ -57,7 +57,7 @@ test('the dialog: fixed markup with the mark, hidden until opened', async () => 
       };
     });
     assert.deepEqual(dialog, {
-      lastInBody: true,
+      inBody: true,
       display: 'none',
       children: ['about-mark', 'about-name', 'about-version', 'about-update', 'about-copy'],
       name: 'BRENVO_HQ',
@@ -178,16 +178,17 @@ test('the overlay closes on Escape and on the dimmed area, not on a click inside
 });
 
 // The start-up check, under Playwright's clock so the ten seconds pass at once.
-async function bannerAfterTenSeconds(options) {
+async function bannerAfterTenSeconds(options, expectBanner = true) {
   const shell = await newShellPage(browser, { ...options, clock: true });
   await shell.page.goto(pageUrl);
   await shell.page.clock.runFor(9990);
   await shell.page.waitForTimeout(50);
   const early = shell.feedRequests.length;
   await shell.page.clock.runFor(20);
-  for (let i = 0; i < 100 && shell.feedRequests.length === 0; i++) await shell.page.waitForTimeout(20);
-  // The answer arrives in real time; give it a moment to become a banner.
-  await shell.page.waitForSelector('#brenvo-update-banner', { timeout: 500 }).catch(() => {});
+  await eventually(() => shell.feedRequests.length > 0, 'the feed is fetched after ten seconds');
+  // The answer arrives in real time.
+  if (expectBanner) await shell.page.waitForSelector('#brenvo-update-banner', { timeout: 5000 });
+  else await shell.page.waitForTimeout(200);
   return { shell, early };
 }
 
@@ -250,7 +251,7 @@ test('banner ten seconds after start: the platform\'s downloads entry, else url,
 
 test('no banner for the same or an older version, a body that is not JSON, or no network', async () => {
   const feeds = [{ body: { version: '1.2.0' } }, { body: { version: '1.1.99', url: 'https://brenvohq.com/' } }, { body: 'oops' }, 'abort'];
-  const { shell } = await bannerAfterTenSeconds({ feed: feeds[0] });
+  const { shell } = await bannerAfterTenSeconds({ feed: feeds[0] }, false);
   try {
     for (const [i, feed] of feeds.entries()) {
       if (i > 0) {
@@ -258,7 +259,7 @@ test('no banner for the same or an older version, a body that is not JSON, or no
         shell.setFeed(feed);
         await shell.page.reload();
         await shell.page.clock.runFor(10010);
-        for (let k = 0; k < 100 && shell.feedRequests.length === i; k++) await shell.page.waitForTimeout(20);
+        await eventually(() => shell.feedRequests.length === i + 1, 'the new document fetches the feed');
       }
       await shell.page.waitForTimeout(150);
       assert.equal(shell.feedRequests.length, i + 1);

@@ -1,7 +1,7 @@
 // Downloads and printing through the native side, link patching and toasts.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage, toastTexts } from './support/browser.mjs';
+import { eventually, launchBrowser, newShellPage, toastTexts } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 
 let browser;
@@ -227,8 +227,7 @@ test('download failures: HTTP status, malformed escape, cancel, command failure'
         assert.ok(shell.consoleLines.some((line) => line.type === 'error' && line.text.startsWith('[Download] Failed:')));
       } else {
         await shell.page.waitForFunction(() => window.__transportCalls.length === 1);
-        await shell.page.waitForTimeout(100);
-        assert.ok(shell.consoleLines.some((line) => line.text === '[Download] User cancelled save dialog'), name);
+        await eventually(() => shell.consoleLines.some((line) => line.text === '[Download] User cancelled save dialog'), name);
       }
       const expectedToasts = toast ? ['Downloading...', toast] : ['Downloading...'];
       assert.deepEqual(await toastTexts(shell.page), expectedToasts, name);

@@ -1,7 +1,7 @@
 // The drawn title bar and the loading bar, from the initialization script and after load.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage } from './support/browser.mjs';
+import { eventually, launchBrowser, newShellPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { bridgeScript, bridgeSections, titleBarScript } from './support/scripts.mjs';
 
@@ -139,9 +139,8 @@ test('word mark alone off Windows; three window buttons on Windows', async () =>
     // Without the desktop API object the inline handler throws and nothing is sent.
     await windows.page.evaluate(() => delete window.electronAPI);
     await windows.page.click('button[title="Close"]');
-    await windows.page.waitForTimeout(50);
+    await eventually(() => windows.errors.length === 1, 'the click throws in the page');
     assert.equal((await windows.calls()).length, 3);
-    assert.equal(windows.errors.length, 1);
   } finally {
     await windows.close();
   }
@@ -207,9 +206,17 @@ test('loading bar: shown within 0.2 s and hidden again; each run adds its own; l
     });
     assert.deepEqual(style, ['30px', '100000', '0']);
 
+    // Visible within 0.2 s: the opacity transition's length.
+    assert.equal(
+      await shell.page.evaluate(() => getComputedStyle(document.getElementById('brenvo-loading-bar')).transition),
+      'opacity 0.2s',
+    );
     await shell.page.evaluate(() => window.__brenvoLoading(true));
-    await shell.page.waitForTimeout(250);
-    assert.equal(await shell.page.evaluate(() => getComputedStyle(document.getElementById('brenvo-loading-bar')).opacity), '1');
+    await shell.page.waitForFunction(
+      () => getComputedStyle(document.getElementById('brenvo-loading-bar')).opacity === '1',
+      null,
+      { timeout: 2000 },
+    );
     await shell.page.evaluate(() => window.__brenvoLoading(0));
     assert.equal(await shell.page.evaluate(() => document.getElementById('brenvo-loading-bar').className), '');
 

@@ -142,3 +142,14 @@ export function toastTexts(page) {
       .map((element) => element.textContent),
   );
 }
+
+// Polls check() until it returns a true value (events from the page reach the test a little
+// later than the page's own state); fails after timeout milliseconds.
+export async function eventually(check, message, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`Timed out waiting: ${message}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
