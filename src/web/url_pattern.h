@@ -2,6 +2,10 @@
 
 // URL patterns as the WHATWG URL Pattern Standard defines them: constructor strings, the
 // pattern parser, per-component canonicalisation, compiling and matching.
+//
+// Matching runs on the compiled part lists, without a regular-expression engine. Patterns that
+// hold a regular-expression group ("/:id(\\d+)") are refused when they are compiled; groups that
+// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile.
 
 #include <map>
 #include <memory>
@@ -14,6 +18,24 @@
 
 namespace brenvo::web {
 
+// The components of a pattern, as a URLPatternInit dictionary holds them; an absent component
+// matches anything ("*") once compiled.
+struct UrlPatternInit {
+  std::optional<std::string> protocol;
+  std::optional<std::string> username;
+  std::optional<std::string> password;
+  std::optional<std::string> hostname;
+  std::optional<std::string> port;
+  std::optional<std::string> pathname;
+  std::optional<std::string> search;
+  std::optional<std::string> hash;
+  std::optional<std::string> base_url;
+};
+
+struct UrlPatternOptions {
+  bool ignore_case = false;  // for the pathname, search and hash
+};
+
 class UrlPattern {
  public:
   struct ComponentResult {
@@ -25,7 +47,21 @@ class UrlPattern {
   };
 
   // Compiles a constructor string ("https://*.example.com/*"), optionally against a base URL.
-  static Result<UrlPattern> compile(std::string_view pattern, std::optional<std::string_view> base_url = {});
+  static Result<UrlPattern> compile(std::string_view pattern, std::optional<std::string_view> base_url = {},
+                                    UrlPatternOptions options = {});
+  // Compiles a component dictionary (the URLPattern constructor's other form).
+  static Result<UrlPattern> compile(const UrlPatternInit& init, UrlPatternOptions options = {});
+
+  // Splits a constructor string into its components without compiling them. A component the
+  // string leaves out is absent; the port is "" when the string names a host but no port.
+  // Together with compile(const UrlPatternInit&), this lets a caller change components first.
+  static Result<UrlPatternInit> parse_constructor_string(std::string_view pattern);
+
+  // The access check's form of a remote page pattern: the constructor string with its search
+  // and hash made "*" when it leaves them out or empty, and its pathname made "*" when it leaves
+  // it out, empty or exactly "/". So "https://example.com" and "https://example.com/" match
+  // every page of that origin, with any query and fragment.
+  static Result<UrlPattern> compile_page_pattern(std::string_view pattern);
 
   UrlPattern(UrlPattern&&) noexcept;
   UrlPattern& operator=(UrlPattern&&) noexcept;
@@ -41,7 +77,9 @@ class UrlPattern {
   const std::string& search() const;
   const std::string& hash() const;
 
+  // Whether every component of the URL matches. Allocates nothing.
   bool test(const Url& url) const;
+  // The components' inputs and groups when every component matches.
   std::optional<MatchResult> exec(const Url& url) const;
 
   struct Impl;
