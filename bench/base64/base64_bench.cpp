@@ -1,4 +1,5 @@
-// Base64 throughput on 25 MiB, side by side with OpenSSL's block codec in the same run.
+// Base64 throughput on 25 MiB, side by side with OpenSSL's block codec in the same run, and the
+// JSON string body that carries an encoded file back to the page.
 //
 // Both sides produce a fresh output buffer per iteration, as a command answering a page does.
 // After the runs the program prints our throughput and the ratio to OpenSSL's for each direction
@@ -14,6 +15,7 @@
 #include <openssl/evp.h>
 
 #include "web/base64.h"
+#include "web/json.h"
 
 namespace {
 
@@ -81,6 +83,16 @@ void BM_OpenSslDecode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// A file's Base64 text made into the JSON body of its answer, as the file read answers it.
+void BM_JsonStringBody(benchmark::State& state) {
+  const auto& text = encoded_payload(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string body = brenvo::web::to_json_string(text);
+    benchmark::DoNotOptimize(body.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // 25 MiB is the largest file a page reads; 1 MiB shows the codec alone, without the cost of
 // the fresh pages that a 33 MiB text takes from the system on every run.
 #define BRENVO_BASE64_BENCH(name) \
@@ -89,6 +101,7 @@ BRENVO_BASE64_BENCH(BM_Encode);
 BRENVO_BASE64_BENCH(BM_OpenSslEncode);
 BRENVO_BASE64_BENCH(BM_Decode);
 BRENVO_BASE64_BENCH(BM_OpenSslDecode);
+BRENVO_BASE64_BENCH(BM_JsonStringBody);
 
 // Keeps the console output and remembers each run's bytes per second for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {

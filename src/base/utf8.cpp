@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include <cstring>
+
 namespace brenvo {
 namespace {
 
@@ -41,6 +43,14 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& ba
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0, bad = 0;
   while (pos < bytes.size()) {
+    // Runs of ASCII, eight bytes at a time: most texts checked here are long and plain.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    for (; pos + 8 <= bytes.size(); pos += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + pos, 8);
+      if (word & kHighBits) break;
+    }
+    if (pos == bytes.size()) break;
     const std::size_t n = sequence_length(bytes, pos, bad);
     if (n == 0) return false;
     pos += n;
@@ -70,13 +80,23 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& pos
   if (pos >= bytes.size()) return std::nullopt;
   const std::size_t n = sequence_length(bytes, pos, bad);
   if (n == 0) return std::nullopt;
-  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[pos + i])); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(bytes[pos + i]));
+  };
   char32_t cp;
   switch (n) {
-    case 1: cp = b(0); break;
-    case 2: cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
-    case 3: cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
-    default: cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F); break;
+    case 1:
+      cp = b(0);
+      break;
+    case 2:
+      cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+      break;
+    case 3:
+      cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+      break;
+    default:
+      cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+      break;
   }
   pos += n;
   return cp;
