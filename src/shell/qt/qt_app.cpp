@@ -1,0 +1,269 @@
+#include "shell/qt/qt_app.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+
+#include "shell/command_frame.h"
+#include "shell/qt/icons.h"
+#include "shell/qt/local_scheme.h"
+#include "shell/qt/page_scripts.h"
+#include "shell/qt/shell_commands.h"
+#include "shell/qt/shell_page.h"
+#include "shell/qt/tray.h"
+#include "shell/qt/web_view_window.h"
+#include "web/url.h"
+
+namespace brenvo::shell::qt {
+namespace {
+
+Failure<std::string> not_delivered() { return fail(kRequestNotDelivered); }
+
+Failure<std::string> window_not_found() { return fail("window not found"); }
+
+QString profile_folder(QStandardPaths::StandardLocation location, const std::string& identifier) {
+  return QStandardPaths::writableLocation(location) + QLatin1Char('/') + QString::fromStdString(identifier) +
+         QStringLiteral("/web-profile");
+}
+
+}  // namespace
+
+QtApp::QtApp(std::unique_ptr<context::AppContext> context, InvokeHandler invoke_handler,
+             std::vector<std::string> args)
+    : context_(std::move(context)),
+      invoke_handler_(std::move(invoke_handler)),
+      args_(std::move(args)),
+      gui_(std::make_shared<GuiThread>()) {}
+
+QtApp::~QtApp() = default;
+
+// ---- windows ----
+
+std::optional<WindowRef> QtApp::find_window_by_label(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, slot] : windows_) {
+    if (slot.ref.label == label) return slot.ref;
+  }
+  return std::nullopt;
+}
+
+WebViewWindow* QtApp::window_widget(const WindowRef& ref) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(ref.id);
+  return it == windows_.end() ? nullptr : it->second.widget;
+}
+
+WebViewWindow* QtApp::window_widget(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, slot] : windows_) {
+    if (slot.ref.label == label) return slot.widget;
+  }
+  return nullptr;
+}
+
+Status QtApp::post_window_request(const WindowRef& window, WindowRequest request) {
+  const bool posted = gui_->post([this, window, request = std::move(request)] {
+    if (WebViewWindow* widget = window_widget(window)) widget->carry_out(request);
+  });
+  if (!posted) return not_delivered();
+  return {};
+}
+
+Result<bool> QtApp::query_window_maximized(const WindowRef& window) {
+  auto answer = gui_->call([this, &window]() -> Result<bool> {
+    WebViewWindow* widget = window_widget(window);
+    if (!widget) return window_not_found();
+    return widget->isMaximized();
+  });
+  if (!answer) return not_delivered();
+  return std::move(*answer);
+}
+
+Result<WindowRef> QtApp::create_web_view_window(WebViewWindowSpec spec) {
+  auto made = gui_->call([this, &spec] { return create_window_here(std::move(spec)); });
+  if (!made) return not_delivered();
+  return std::move(*made);
+}
+
+Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
+  if (find_window_by_label(spec.label))
+    return fail("a window with label `" + spec.label + "` already exists");
+  WebViewWindow* owner = nullptr;
+  if (spec.owner_label) {
+    owner = window_widget(*spec.owner_label);
+    if (!owner) return fail("owner window `" + *spec.owner_label + "` not found");
+  }
+  const QUrl address(QString::fromStdString(spec.url), QUrl::StrictMode);
+  if (!address.isValid() || address.isRelative()) return fail("invalid window address `" + spec.url + "`");
+
+  WindowRef ref;
+  {
+    std::lock_guard lock(mutex_);
+    ref = WindowRef{spec.label, next_window_id_++};
+    windows_[ref.id] = WindowSlot{ref, nullptr, {}};
+  }
+  PageScriptSet scripts;
+  if (context_->config.global_api) scripts.global_api = context_->global_api_scripts;
+  scripts.initialization = spec.initialization_script;
+  const context::Image& icon = context_->default_window_icon;
+  auto* widget = new WebViewWindow(*this, ref, std::move(spec), profile(), scripts,
+                                   image_from_rgba(icon.rgba, icon.width, icon.height), owner);
+  {
+    std::lock_guard lock(mutex_);
+    windows_[ref.id].widget = widget;
+  }
+  widget->load_address();
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
+  return ref;
+}
+
+Status QtApp::set_window_event_handler(const WindowRef& window, WindowEventHandler handler) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(window.id);
+  if (it == windows_.end()) return window_not_found();
+  it->second.handler = std::move(handler);
+  return {};
+}
+
+Status QtApp::run_page_script(const WindowRef& window, std::string script) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!windows_.contains(window.id)) return window_not_found();
+  }
+  const bool posted = gui_->post([this, window, script = std::move(script)] {
+    if (WebViewWindow* widget = window_widget(window)) widget->run_script(QString::fromStdString(script));
+  });
+  if (!posted) return not_delivered();
+  return {};
+}
+
+void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
+  WindowEventHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = windows_.find(ref.id);
+    if (it != windows_.end()) handler = it->second.handler;
+  }
+  if (handler) handler(event);
+}
+
+void QtApp::forget_window(const WindowRef& ref) {
+  std::lock_guard lock(mutex_);
+  windows_.erase(ref.id);
+}
+
+QWebEngineProfile* QtApp::profile() {
+  if (profile_) return profile_;
+  const std::string& identifier = context_->config.identifier;
+  // A named profile keeps cookies and storage on disk, so the user stays signed in between runs.
+  profile_ = new QWebEngineProfile(QStringLiteral("brenvo"));
+  profile_->setPersistentStoragePath(profile_folder(QStandardPaths::GenericDataLocation, identifier));
+  profile_->setCachePath(profile_folder(QStandardPaths::GenericCacheLocation, identifier));
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  local_scheme_ = new LocalSchemeHandler(context_->assets.get(), profile_);
+  profile_->installUrlSchemeHandler(QByteArray(kLocalScheme.data(), kLocalScheme.size()), local_scheme_);
+  return profile_;
+}
+
+// ---- the command bridge ----
+
+void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
+                               Responder responder) {
+  CommandCall call;
+  call.name = std::move(name);
+  call.app = this;
+  call.webview_label = window.label();
+  call.window = window.ref();
+  call.responder = std::move(responder);
+
+  // The origin is the calling page's current address as the web engine has it, never anything
+  // the page's message says about itself.
+  const QUrl page_url = window.shell_page().url();
+  std::optional<web::Url> remote_url;
+  std::optional<context::CallOrigin> origin;
+  if (is_local_page_url(page_url)) {
+    origin = context::CallOrigin::local_page();
+  } else if (auto parsed = web::parse_url(page_url.toString(QUrl::FullyEncoded).toStdString())) {
+    remote_url = std::move(*parsed);
+    origin = context::CallOrigin::remote(*remote_url);
+  }
+  auto rules = origin ? context_->access_check.admit(call.name, window.label(), window.label(), *origin)
+                      : std::nullopt;
+  if (!rules) {
+    answer_invoke(call, Answer::failure(context::not_allowed_text(call.name)));
+    return;
+  }
+  call.rules = std::move(*rules);
+
+  auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  if (args.is_discarded()) {
+    answer_invoke(call, Answer::failure("invalid args for command `" + call.name + "`: not valid JSON"));
+    return;
+  }
+  call.args = std::move(args);
+
+  if (call.name.starts_with("plugin:")) {
+    run_shell_command(*this, window, std::move(call));
+    return;
+  }
+  const std::string command = call.name;
+  if (invoke_handler_ && invoke_handler_(call)) return;
+  answer_invoke(call, Answer::failure("Command " + command + " not found"));
+}
+
+// ---- application ----
+
+void QtApp::listen_app_event(std::string event, AppEventHandler handler) {
+  std::lock_guard lock(mutex_);
+  listeners_.emplace(std::move(event), std::make_shared<AppEventHandler>(std::move(handler)));
+}
+
+void QtApp::emit_app_event(const std::string& event, const std::string& payload) {
+  std::vector<std::shared_ptr<AppEventHandler>> handlers;
+  {
+    std::lock_guard lock(mutex_);
+    const auto [first, last] = listeners_.equal_range(event);
+    for (auto it = first; it != last; ++it) handlers.push_back(it->second);
+  }
+  for (auto& handler : handlers) {
+    gui_->post([handler, payload] { (*handler)(payload); });
+  }
+}
+
+Status QtApp::create_tray(TraySpec spec) {
+  auto made = gui_->call([this, &spec] {
+    trays_.push_back(std::make_unique<TrayIcon>(*this, std::move(spec)));
+    return true;
+  });
+  if (!made) return not_delivered();
+  return {};
+}
+
+std::vector<std::string> QtApp::process_args() { return args_; }
+
+void QtApp::request_exit(int code) {
+  if (GuiThread::is_current()) {
+    QCoreApplication::exit(code);
+    return;
+  }
+  (void)gui_->post([code] { QCoreApplication::exit(code); });
+}
+
+void QtApp::shut_down() {
+  gui_->close();
+  std::vector<QPointer<WebViewWindow>> widgets;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, slot] : windows_) widgets.emplace_back(slot.widget);
+  }
+  // Owned windows go with their owner; the guard skips those already gone.
+  for (auto& widget : widgets) delete widget.data();
+  trays_.clear();
+  delete profile_;
+  profile_ = nullptr;
+}
+
+}  // namespace brenvo::shell::qt

@@ -1,0 +1,41 @@
+#pragma once
+
+// The application builder of the Qt WebEngine shell: collects the program's services, command
+// dispatcher and set-up hook, then builds the QApplication and runs its event loop.
+
+#include <memory>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace brenvo::shell::qt {
+
+class QtApp;
+
+class QtAppBuilder final : public AppBuilder {
+ public:
+  // Declares the shell's URL scheme to the web engine, which must happen before the
+  // QApplication exists. `argc` and `argv` must outlive the builder.
+  QtAppBuilder(int& argc, char** argv);
+  ~QtAppBuilder() override;
+
+  void install_plugin(PluginSpec plugin) override;
+  void set_invoke_handler(InvokeHandler handler) override;
+  void set_setup(SetupHook hook) override;
+  Result<int> run(std::unique_ptr<context::AppContext> context) override;
+
+  // The services installed so far, in order.
+  const std::vector<PluginSpec>& plugins() const { return plugins_; }
+
+ private:
+  int& argc_;
+  char** argv_;
+  std::vector<PluginSpec> plugins_;
+  InvokeHandler invoke_handler_;
+  SetupHook setup_;
+  bool ran_ = false;
+  // Kept after the loop has ended: command tasks still running may hold the handle.
+  std::unique_ptr<QtApp> app_;
+};
+
+}  // namespace brenvo::shell::qt

@@ -1,0 +1,87 @@
+// The page end of the command bridge: window.__hostShellTransport carries calls to the native
+// side over the web channel and hands each answer to its callback, exactly once.
+(function () {
+  'use strict';
+  if (window.__hostShellTransport) return;
+
+  // Taken now, before any script of the page runs, so that the page cannot swap them later.
+  var Channel = window.QWebChannel;
+  var channelTransport = window.qt && window.qt.webChannelTransport;
+  var bridge = null;
+  var waiting = [];      // sends made before the channel connected, in order
+  var callbacks = Object.create(null);  // call id -> callback
+  var nextId = 1;
+  // Call ids carry a mark of this document, so that an answer meant for an earlier document of
+  // the same page can never settle a call of this one.
+  var documentMark = (function () {
+    var bytes = new Uint32Array(2);
+    window.crypto.getRandomValues(bytes);
+    return bytes[0].toString(36) + bytes[1].toString(36);
+  })();
+  var unavailable = null; // the reason, once it is known that no channel will connect
+
+  function settle(id, ok, body) {
+    if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
+    var callback = callbacks[id];
+    delete callbacks[id];
+    try {
+      callback(ok === true, String(body));
+    } catch (error) {
+      setTimeout(function () { throw error; });
+    }
+  }
+
+  function deliver(id, cmd, argsText) {
+    bridge.invoke(cmd, argsText, id);
+  }
+
+  function failWaiting(reason) {
+    unavailable = reason;
+    var sends = waiting;
+    waiting = [];
+    sends.forEach(function (send) { settle(send.id, false, reason); });
+  }
+
+  function connect() {
+    if (typeof Channel !== 'function' || !channelTransport) {
+      failWaiting('the desktop shell is not available');
+      return;
+    }
+    new Channel(channelTransport, function (channel) {
+      bridge = channel.objects.hostBridge || null;
+      if (!bridge) {
+        failWaiting('the desktop shell is not available');
+        return;
+      }
+      bridge.answered.connect(settle);
+      var sends = waiting;
+      waiting = [];
+      sends.forEach(function (send) { send.run(); });
+    });
+  }
+
+  var api = {
+    send: function (cmd, argsText, callback) {
+      var id = documentMark + ':' + (nextId++);
+      callbacks[id] = typeof callback === 'function' ? callback : function () {};
+      var name = String(cmd);
+      var text = typeof argsText === 'string' ? argsText : JSON.stringify(argsText === undefined ? {} : argsText);
+      if (bridge) {
+        deliver(id, name, text);
+      } else if (unavailable) {
+        settle(id, false, unavailable);
+      } else {
+        waiting.push({ id: id, run: function () { deliver(id, name, text); } });
+      }
+    },
+    // Starts a move of this page's window by the pointer that is pressed now.
+    // A press made before the channel connected is over by the time it would arrive: dropped.
+    beginWindowMove: function () {
+      if (bridge) bridge.beginWindowMove();
+    }
+  };
+  Object.freeze(api);
+  Object.defineProperty(window, '__hostShellTransport', { value: api, writable: false, configurable: false });
+
+  connect();
+})();

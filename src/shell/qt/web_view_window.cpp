@@ -1,0 +1,216 @@
+#include "shell/qt/web_view_window.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWindow>
+
+#include "shell/qt/command_bridge.h"
+#include "shell/qt/icons.h"
+#include "shell/qt/page_scripts.h"
+#include "shell/qt/pointer_move.h"
+#include "shell/qt/qt_app.h"
+#include "shell/qt/shell_page.h"
+#include "web/url.h"
+
+namespace brenvo::shell::qt {
+namespace {
+
+Qt::WindowFlags window_flags(const WebViewWindowSpec& spec, bool owned) {
+  Qt::WindowFlags flags = Qt::Window;
+  // An owned window is a tool window of its owner: it stays above it and has no taskbar entry.
+  if (owned) flags = Qt::Tool;
+  if (!spec.decorations) flags |= Qt::FramelessWindowHint;
+  return flags;
+}
+
+QSize logical_size(const LogicalSize& size) {
+  return QSize(static_cast<int>(size.width + 0.5), static_cast<int>(size.height + 0.5));
+}
+
+bool carries_local_files(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return false;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WebViewWindow::WebViewWindow(QtApp& app, WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
+                             const PageScriptSet& scripts, const QImage& icon, QWidget* owner)
+    : QWebEngineView(owner), app_(app), ref_(std::move(ref)), spec_(std::move(spec)), icon_(icon) {
+  setWindowFlags(window_flags(spec_, owner != nullptr));
+  setWindowTitle(QString::fromStdString(spec_.title));
+  if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
+  resize(logical_size(spec_.inner_size));
+  if (spec_.min_inner_size) setMinimumSize(logical_size(*spec_.min_inner_size));
+
+  page_ = new ShellPage(profile, this, spec_.on_navigation,
+                        [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
+  install_page_scripts(page_->scripts(), scripts);
+
+  // One channel per page; the web engine gives its transport to the main frame only.
+  channel_ = new QWebChannel(this);
+  bridge_ = new CommandBridge(app_, *this);
+  channel_->registerObject(CommandBridge::channel_name(), bridge_);
+  page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+
+  connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+    // Not opening the request in a view refuses it: no window is ever made for a page.
+    if (!spec_.on_new_window) return;
+    auto url = web::parse_url(request.requestedUrl().toString(QUrl::FullyEncoded).toStdString());
+    if (url) spec_.on_new_window(*url);
+  });
+  connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { close(); });
+  setPage(page_);
+}
+
+WebViewWindow::~WebViewWindow() {
+  // The page goes before the view, while the profile it was made on is still alive.
+  delete page_;
+  page_ = nullptr;
+  app_.forget_window(ref_);
+}
+
+void WebViewWindow::load_address() {
+  page_->expect_shell_load();
+  page_->load(QUrl(QString::fromStdString(spec_.url), QUrl::StrictMode));
+}
+
+void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
+  if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+void WebViewWindow::run_script(const QString& script) {
+  page_->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+void WebViewWindow::carry_out(const WindowRequest& request) {
+  switch (request.kind) {
+    case WindowRequestKind::Show:
+      show();
+      break;
+    case WindowRequestKind::Hide:
+      hide();
+      break;
+    case WindowRequestKind::Focus:
+      raise();
+      activateWindow();
+      break;
+    case WindowRequestKind::Unminimize:
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      break;
+    case WindowRequestKind::Maximize:
+      if (isVisible()) {
+        showMaximized();
+      } else {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      }
+      break;
+    case WindowRequestKind::Unmaximize:
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+      break;
+    case WindowRequestKind::Minimize:
+      setWindowState(windowState() | Qt::WindowMinimized);
+      break;
+    case WindowRequestKind::Close:
+      close();
+      break;
+    case WindowRequestKind::OverlayIcon:
+      set_overlay(request.overlay);
+      break;
+  }
+}
+
+void WebViewWindow::toggle_maximize() {
+  carry_out({isMaximized() ? WindowRequestKind::Unmaximize : WindowRequestKind::Maximize, std::nullopt});
+}
+
+void WebViewWindow::begin_move() {
+  // Only while the press that asked for the move is still held.
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || isMaximized()) return;
+  QWindow* handle = windowHandle();
+  if (handle && handle->startSystemMove()) return;
+  // Without a window manager that moves windows, the shell follows the pointer itself.
+  follow_pointer(*this);
+}
+
+void WebViewWindow::set_overlay(const std::optional<Icon>& overlay) {
+  QImage badge = overlay ? image_from_rgba(overlay->rgba, overlay->width, overlay->height) : QImage();
+  if (badge.isNull()) {
+    setWindowIcon(icon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon_)));
+    return;
+  }
+  setWindowIcon(QIcon(QPixmap::fromImage(overlay_badge(icon_, badge))));
+}
+
+void WebViewWindow::report(WindowEventKind kind) {
+  WindowEvent event{kind};
+  app_.deliver_window_event(ref_, event);
+}
+
+void WebViewWindow::closeEvent(QCloseEvent* event) {
+  WindowEvent request{WindowEventKind::CloseRequested};
+  app_.deliver_window_event(ref_, request);
+  if (request.close_prevented) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  app_.forget_window(ref_);
+  report(WindowEventKind::Destroyed);
+  hide();
+  deleteLater();
+}
+
+void WebViewWindow::changeEvent(QEvent* event) {
+  QWebEngineView::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) report(WindowEventKind::Focused);
+}
+
+void WebViewWindow::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  report(WindowEventKind::Resized);
+}
+
+void WebViewWindow::moveEvent(QMoveEvent* event) {
+  QWebEngineView::moveEvent(event);
+  report(WindowEventKind::Moved);
+}
+
+// With native drag-and-drop on, the shell takes dropped files itself; otherwise drops go to the
+// page, whose own drag-and-drop events receive the files.
+void WebViewWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (spec_.native_drag_drop && carries_local_files(event->mimeData())) {
+    event->acceptProposedAction();
+    return;
+  }
+  QWebEngineView::dragEnterEvent(event);
+}
+
+void WebViewWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (spec_.native_drag_drop && carries_local_files(event->mimeData())) {
+    event->acceptProposedAction();
+    return;
+  }
+  QWebEngineView::dragMoveEvent(event);
+}
+
+void WebViewWindow::dropEvent(QDropEvent* event) {
+  if (spec_.native_drag_drop && carries_local_files(event->mimeData())) {
+    event->acceptProposedAction();
+    report(WindowEventKind::DragDrop);
+    return;
+  }
+  QWebEngineView::dropEvent(event);
+}
+
+}  // namespace brenvo::shell::qt

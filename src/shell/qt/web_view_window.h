@@ -1,0 +1,67 @@
+#pragma once
+
+// One web-view window: a top-level web view with its page, its command bridge and the handlers
+// the program gave it. Lives on the GUI thread.
+
+#include <optional>
+#include <string>
+
+#include <QIcon>
+#include <QImage>
+#include <QWebEngineView>
+
+#include "shell/webview.h"
+#include "shell/window.h"
+
+class QWebChannel;
+class QWebEngineProfile;
+
+namespace brenvo::shell::qt {
+
+class QtApp;
+class ShellPage;
+class CommandBridge;
+struct PageScriptSet;
+
+class WebViewWindow final : public QWebEngineView {
+ public:
+  WebViewWindow(QtApp& app, WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
+                const PageScriptSet& scripts, const QImage& icon, QWidget* owner);
+  ~WebViewWindow() override;
+
+  const WindowRef& ref() const { return ref_; }
+  const std::string& label() const { return ref_.label; }
+  bool decorated() const { return spec_.decorations; }
+  ShellPage& shell_page() { return *page_; }
+
+  // Loads the window's address; called once the window is in the shell's registry.
+  void load_address();
+  void carry_out(const WindowRequest& request);
+  void toggle_maximize();
+  void begin_move();
+  void run_script(const QString& script);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void report(WindowEventKind kind);
+  void on_document_load(PageLoadEvent event, const QUrl& url);
+  void set_overlay(const std::optional<Icon>& overlay);
+
+  QtApp& app_;
+  WindowRef ref_;
+  WebViewWindowSpec spec_;
+  QImage icon_;
+  ShellPage* page_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  CommandBridge* bridge_ = nullptr;
+};
+
+}  // namespace brenvo::shell::qt
