@@ -4,12 +4,31 @@
 // the command dispatcher and the set-up step on the shell's builder, builds the context on a
 // thread of its own and runs the event loop.
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "context/assets.h"
+#include "main/fatal_stop.h"
 #include "shell/app.h"
 
 namespace brenvo {
 
+// The context is very large straight-line code with a deep stack frame.
+inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
+
+// What start-up leaves replaceable, for tests.
+struct StartupOptions {
+  // Runs on the context thread. An exception is the context's failure; its text is reported.
+  // Empty: the built-in context (`context::build_app_context`).
+  std::function<std::unique_ptr<context::AppContext>(context::AssetTable assets)> build_context;
+  // How fatal stops end the process (here and in the set-up step).
+  FatalStop fatal = exit_fatally;
+};
+
 // Runs the program on the shell behind `builder` and returns the process's exit code: the
 // event loop's code, or 101 after a fatal stop (its text already written to standard error).
 int run_main(shell::AppBuilder& builder);
+int run_main(shell::AppBuilder& builder, StartupOptions options);
 
 }  // namespace brenvo

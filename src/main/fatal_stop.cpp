@@ -1,0 +1,15 @@
+#include "main/fatal_stop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace brenvo {
+
+void exit_fatally(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  std::exit(kFatalExitCode);
+}
+
+}  // namespace brenvo
