@@ -1,0 +1,136 @@
+// The fixed scripts the native side runs in window "main", and the string literals that carry
+// outside text inside them.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "js_string_reader.h"
+#include "main/js_literal.h"
+#include "main/link_scripts.h"
+
+namespace brenvo {
+namespace {
+
+using testing::read_js_string_literal;
+
+// Texts that would end a literal or a script element if written raw.
+const std::vector<std::string> kHostileTexts = {
+    "plain",
+    "",
+    "it's",
+    "say \"hi\"",
+    "back\\slash",
+    "\\'",
+    "\\\"",
+    "line\nbreak\rreturn",
+    "sep\xE2\x80\xA8line\xE2\x80\xA9para",
+    "</script><script>alert(1)</script>",
+    "</SCRIPT>",
+    "<!--",
+    std::string("nul\0byte", 8),
+    "tab\tand\x1f",
+    "mailto:a@b.example?subject=caf\xC3\xA9 \xF0\x9F\x98\x80",
+};
+
+bool contains_script_end(std::string_view script) {
+  std::string lower(script);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("</script") != std::string::npos || lower.find("<!--") != std::string::npos;
+}
+
+TEST(JsStringLiteral, EveryHostileTextReadsBackWhole) {
+  for (const JsQuote quote : {JsQuote::Double, JsQuote::Single}) {
+    for (const auto& text : kHostileTexts) {
+      SCOPED_TRACE(text);
+      const std::string literal = js_string_literal(text, quote);
+      const auto read = read_js_string_literal(literal, 0);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->end, literal.size()) << literal;
+      EXPECT_EQ(read->value, text);
+      EXPECT_FALSE(contains_script_end(literal)) << literal;
+    }
+  }
+}
+
+TEST(JsStringLiteral, DoubleQuotedIsAlsoAJsonString) {
+  for (const auto& text : kHostileTexts) {
+    SCOPED_TRACE(text);
+    const auto parsed = nlohmann::json::parse(js_string_literal(text), nullptr, false);
+    ASSERT_TRUE(parsed.is_string());
+    EXPECT_EQ(parsed.get<std::string>(), text);
+  }
+}
+
+TEST(JsStringLiteral, SingleQuotedKeepsTheTwoBasicRules) {
+  // Backslashes doubled, then quotes escaped: "\'" becomes "\\\'".
+  EXPECT_EQ(js_string_literal("a\\'b", JsQuote::Single), "'a\\\\\\'b'");
+  EXPECT_EQ(js_string_literal("\"", JsQuote::Single), "'\"'");
+  EXPECT_EQ(js_string_literal("'", JsQuote::Double), "\"'\"");
+}
+
+TEST(JsStringLiteral, IllFormedUtf8IsWrittenLossily) {
+  const auto read = read_js_string_literal(js_string_literal("a\xFF"), 0);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->value, "a\xEF\xBF\xBD");
+}
+
+TEST(LinkScripts, MailtoEventCarriesTheUrlAsItsDetail) {
+  EXPECT_EQ(build_mailto_event_script("mailto:a@b.example"),
+            "window.dispatchEvent(new CustomEvent('brenvo:mailto', { detail: \"mailto:a@b.example\" }));");
+}
+
+TEST(LinkScripts, QueueScriptHasTheFixedTextAndACompactArray) {
+  const std::string prefix =
+      "(function(us){var q=window.__brenvoMailtoQueue=window.__brenvoMailtoQueue||[];for(var i=0;i<us.length;"
+      "i++){q.push(us[i]);}window.dispatchEvent(new Event('brenvo:mailto-queued'));})(";
+  EXPECT_EQ(build_mailto_queue_script({"mailto:a@x.example", "mailto:b@x.example"}),
+            prefix + "[\"mailto:a@x.example\",\"mailto:b@x.example\"]);");
+  EXPECT_EQ(build_mailto_queue_script({}), prefix + "[]);");
+  // A list that cannot be written as JSON is delivered empty.
+  EXPECT_EQ(build_mailto_queue_script({"mailto:ok@x.example", "mailto:\xFF"}), prefix + "[]);");
+}
+
+TEST(LinkScripts, OutsideTextStaysInsideEveryScript) {
+  const std::string event_prefix = "window.dispatchEvent(new CustomEvent('brenvo:mailto', { detail: ";
+  const std::string hand_back_prefix = "window.location.href = '";
+  for (const auto& text : kHostileTexts) {
+    SCOPED_TRACE(text);
+    const std::string event = build_mailto_event_script(text);
+    ASSERT_TRUE(event.starts_with(event_prefix));
+    auto read = read_js_string_literal(event, event_prefix.size());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value, text);
+    EXPECT_EQ(event.substr(read->end), " }));");
+    EXPECT_FALSE(contains_script_end(event));
+
+    const std::string hand_back = build_oauth_hand_back_script(text);
+    ASSERT_TRUE(hand_back.starts_with(hand_back_prefix));
+    read = read_js_string_literal(hand_back, hand_back_prefix.size() - 1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value, text);
+    EXPECT_EQ(hand_back.substr(read->end), ";");
+    EXPECT_FALSE(contains_script_end(hand_back));
+
+    const std::string queue = build_mailto_queue_script({text, "second"});
+    const auto open = queue.rfind("})(") + 3;
+    const auto array = nlohmann::json::parse(queue.substr(open, queue.size() - open - 2), nullptr, false);
+    ASSERT_TRUE(array.is_array());
+    EXPECT_EQ(array, nlohmann::json::array({text, "second"}));
+    EXPECT_TRUE(queue.ends_with("]);"));
+    EXPECT_FALSE(contains_script_end(queue.substr(open)));
+  }
+}
+
+TEST(LinkScripts, HandBackOfACallbackWithQuoteAndBackslash) {
+  EXPECT_EQ(build_oauth_hand_back_script("https://brenvohq.com/cb?x=it's\\ok"),
+            "window.location.href = 'https://brenvohq.com/cb?x=it\\'s\\\\ok';");
+}
+
+TEST(LinkScripts, SignInCompletionScript) {
+  EXPECT_EQ(kOAuthCompleteScript, "window.dispatchEvent(new Event('brenvo:oauth-complete'));");
+  EXPECT_EQ(kOAuthCompleteScript.size(), 57u);
+}
+
+}  // namespace
+}  // namespace brenvo
