@@ -1,0 +1,103 @@
+// The main road: window "main" appears as the program sets it up, the page gets the desktop API,
+// a command goes to the native side and back, and the access check and the frame boundary hold.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, windowInfo,
+} from './support/harness.mjs';
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`
+      const api = window.electronAPI;
+      report('loaded', {
+        sameObject: api === window.desktopAPI,
+        status: await settle(api.watchFolderStatus()),
+      });
+      const frame = document.createElement('iframe');
+      frame.src = 'https://evil.example/frame';
+      document.body.appendChild(frame);
+    `),
+  },
+  'evil.example': {
+    '/app/': testPage(`
+      report('evil', {status: await settle(window.electronAPI.watchFolderStatus())});
+    `),
+    // Inside the maker's page: what a frame of another origin can reach.
+    '/frame': testPage(`
+      let parentReach;
+      try { parentReach = typeof window.parent.__hostShell; } catch (error) { parentReach = 'blocked'; }
+      const reached = {
+        transport: typeof window.__hostShellTransport,
+        channel: typeof window.qt,
+        pageApi: typeof window.__hostShell,
+        parentReach: parentReach,
+      };
+      // Talking to the web channel the way a page script would, should it be there.
+      if (window.qt && window.qt.webChannelTransport) {
+        reached.sent = true;
+        window.qt.webChannelTransport.send(JSON.stringify({type: 3, id: 1}));
+      }
+      report('frame', reached);
+    `),
+  },
+};
+
+let display;
+let origin;
+const homes = [];
+
+before(async () => {
+  display = await startDisplay();
+  const home = await makeHome();
+  homes.push(home);
+  origin = await startOrigin(home.root, pages);
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  for (const home of homes) await home.remove();
+});
+
+test('window "main" shows the maker\'s application with the desktop API and its commands', async () => {
+  const home = await makeHome();
+  homes.push(home);
+  const program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
+  try {
+    const id = await mainWindow(display.display);
+    const info = await windowInfo(display.display, id);
+    assert.equal(info.width, 1280);
+    assert.equal(info.height, 800);
+    assert.equal(info.minWidth, 800);
+    assert.equal(info.minHeight, 600);
+    assert.ok(info.frameless, 'window "main" has no frame of the window manager');
+
+    const loaded = await origin.report('loaded');
+    assert.equal(loaded.sameObject, true);
+    // A fresh home has no watched folder: the command ran natively and answered its record.
+    assert.deepEqual(loaded.status, { ok: { configured: false, path_label: null, available: false } });
+
+    const frame = await origin.report('frame');
+    assert.deepEqual(
+      { transport: frame.transport, channel: frame.channel, pageApi: frame.pageApi, parentReach: frame.parentReach },
+      { transport: 'undefined', channel: 'undefined', pageApi: 'undefined', parentReach: 'blocked' },
+    );
+  } finally {
+    await stop(program);
+  }
+});
+
+test('a page of another origin is refused by the access check', async () => {
+  const home = await makeHome();
+  homes.push(home);
+  const program = launch({ display: display.display, home, origin, url: 'https://evil.example/app/' });
+  try {
+    const evil = await origin.report('evil');
+    assert.deepEqual(evil.status, { error: 'Command watch_folder_status not allowed by ACL' });
+  } finally {
+    await stop(program);
+  }
+});

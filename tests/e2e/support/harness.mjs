@@ -1,0 +1,282 @@
+// What every end-to-end test needs: a display of its own (Xvfb), a temporary home, a local
+// HTTPS origin that stands in for the maker's hosts, the program started against it, and the
+// X window queries that check what the user would see. Every process started here is stopped
+// by its id when the test is done.
+
+import { spawn, execFile } from 'node:child_process';
+import { mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:https';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export const BRENVO = process.env.BRENVO_BIN;
+if (!BRENVO) throw new Error('BRENVO_BIN must name the program to test');
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Polls `probe` until it gives a truthy value; fails with `what` after `timeout` ms.
+export async function waitUntil(what, probe, timeout = 20000, every = 100) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(every);
+  }
+}
+
+// ---- processes ----
+
+const started = new Set();
+
+function track(child) {
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  return child;
+}
+
+export async function stop(child, grace = 3000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), grace);
+  await exited;
+  clearTimeout(timer);
+}
+
+export async function stopAll() {
+  await Promise.all([...started].map((child) => stop(child)));
+}
+
+// ---- a display ----
+
+// Starts Xvfb on a display number it picks itself (-displayfd); resolves to ":N".
+export async function startDisplay() {
+  const child = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    }),
+  );
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    child.once('exit', (code) => reject(new Error(`Xvfb ended early (${code})`)));
+  });
+  return { display: `:${number}`, child };
+}
+
+// ---- a home of its own ----
+
+export async function makeHome() {
+  const root = await mkdtemp(join(tmpdir(), 'brenvo-e2e-'));
+  const dirs = {
+    root,
+    home: join(root, 'home'),
+    config: join(root, 'home', '.config'),
+    data: join(root, 'home', '.local', 'share'),
+    cache: join(root, 'home', '.cache'),
+    runtime: join(root, 'runtime'),
+  };
+  for (const dir of [dirs.config, dirs.data, dirs.cache]) await mkdir(dir, { recursive: true });
+  await mkdir(dirs.runtime, { mode: 0o700 });
+  dirs.openerLog = join(root, 'opened.txt');
+  dirs.remove = () => rm(root, { recursive: true, force: true });
+  return dirs;
+}
+
+// ---- the local HTTPS origin ----
+
+async function makeCertificate(folder) {
+  const key = join(folder, 'key.pem');
+  const cert = join(folder, 'cert.pem');
+  await run('openssl', [
+    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
+    '-subj', '/CN=brenvohq.com',
+    '-addext', 'subjectAltName=DNS:brenvohq.com,DNS:*.brenvohq.com,DNS:evil.example',
+  ]);
+  return { key: await readFile(key), cert: await readFile(cert) };
+}
+
+// Serves `pages` (host -> path -> HTML text) and collects what test pages POST to /report.
+export async function startOrigin(folder, pages) {
+  const reports = [];
+  const waiters = new Set();
+  const server = createServer(await makeCertificate(folder), (request, response) => {
+    const host = (request.headers.host || '').replace(/:\d+$/, '');
+    const path = request.url.split('?')[0];
+    if (request.method === 'POST' && path === '/report') {
+      let body = '';
+      request.on('data', (chunk) => (body += chunk));
+      request.on('end', () => {
+        let report;
+        try {
+          report = JSON.parse(body);
+        } catch {
+          report = { unreadable: body };
+        }
+        reports.push({ host, ...report });
+        for (const waiter of waiters) waiter();
+        response.end('ok');
+      });
+      return;
+    }
+    const page = pages[host]?.[path];
+    if (page === undefined) {
+      response.statusCode = 404;
+      response.end('not found');
+      return;
+    }
+    response.setHeader('content-type', 'text/html; charset=utf-8');
+    response.setHeader('cache-control', 'no-store');
+    response.end(page);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+
+  // Resolves to the first report that `match` accepts (reports already in count).
+  function report(match, timeout = 20000) {
+    return new Promise((resolve, reject) => {
+      const check = () => {
+        const found = reports.find(match);
+        if (!found) return false;
+        cleanup();
+        resolve(found);
+        return true;
+      };
+      const timer = setTimeout(() => {
+        cleanup();
+        reject(new Error('timed out waiting for a report; got ' + JSON.stringify(reports)));
+      }, timeout);
+      const cleanup = () => {
+        clearTimeout(timer);
+        waiters.delete(check);
+      };
+      if (!check()) waiters.add(check);
+    });
+  }
+
+  return {
+    port,
+    reports,
+    report: (name, timeout) => report((r) => r.name === name, timeout),
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// A test page: `script` runs after the document has loaded; report(name, fields) posts to the
+// page's own origin.
+export function testPage(script, { head = '', body = '' } = {}) {
+  return `<!doctype html><html><head><meta charset="utf-8"><title>test page</title>${head}
+<script>
+function report(name, fields) {
+  return fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({name: name, href: location.href}, fields || {}))});
+}
+function settle(promise) {
+  return promise.then(function (value) { return {ok: value}; }, function (error) { return {error: error}; });
+}
+</script></head><body>${body}<script>
+window.addEventListener('load', function () { setTimeout(async function () { ${script} }, 300); });
+</script></body></html>`;
+}
+
+// ---- the program ----
+
+export function launch({ display, home, origin, url, args = [], extraEnv = {} }) {
+  const hosts = ['brenvohq.com', 'app.brenvohq.com', 'evil.example']
+    .map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`)
+    .join(', ');
+  const env = {
+    PATH: process.env.PATH,
+    DISPLAY: display,
+    HOME: home.home,
+    XDG_CONFIG_HOME: home.config,
+    XDG_DATA_HOME: home.data,
+    XDG_CACHE_HOME: home.cache,
+    XDG_RUNTIME_DIR: home.runtime,
+    QTWEBENGINE_CHROMIUM_FLAGS: `--host-resolver-rules="${hosts}" --ignore-certificate-errors`,
+    BRENVO_TEST_OPENER_LOG: home.openerLog,
+    ...extraEnv,
+  };
+  if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  if (url !== undefined) env.BRENVO_URL = url;
+  const child = track(spawn(BRENVO, args, { env, stdio: ['ignore', 'pipe', 'pipe'] }));
+  child.output = '';
+  child.stdout.on('data', (chunk) => (child.output += chunk));
+  child.stderr.on('data', (chunk) => (child.output += chunk));
+  child.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+export async function openedTargets(home) {
+  try {
+    return (await readFile(home.openerLog, 'utf8')).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// ---- what the X server shows ----
+
+async function x(display, tool, args) {
+  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display } });
+  return stdout;
+}
+
+// Top-level client windows with their names, as "0x..." ids.
+export async function windowsNamed(display, name) {
+  const tree = await x(display, 'xwininfo', ['-root', '-tree']);
+  const ids = [];
+  for (const line of tree.split('\n')) {
+    const match = line.match(/^\s+(0x[0-9a-f]+) "([^"]*)"/);
+    if (match && match[2] === name) ids.push(match[1]);
+  }
+  return ids;
+}
+
+export async function windowInfo(display, id) {
+  const info = await x(display, 'xwininfo', ['-id', id]);
+  const props = await x(display, 'xprop', ['-id', id]);
+  const field = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) || [])[1]);
+  const minimum = props.match(/program specified minimum size: (\d+) by (\d+)/);
+  const motif = props.match(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/);
+  return {
+    width: field('Width'),
+    height: field('Height'),
+    x: field('Absolute upper-left X'),
+    y: field('Absolute upper-left Y'),
+    mapped: /Map State: IsViewable/.test(info),
+    minWidth: minimum ? Number(minimum[1]) : undefined,
+    minHeight: minimum ? Number(minimum[2]) : undefined,
+    // Motif hints: flags, functions, decorations, ...; decorations 0 with the flag bit 2 set is
+    // a window without the frame of the window manager.
+    frameless: motif ? isFrameless(motif[1]) : false,
+    props,
+  };
+}
+
+function isFrameless(hints) {
+  const [flags, , decorations] = hints.split(',').map((v) => Number(v.trim()));
+  return (flags & 0x2) !== 0 && decorations === 0;
+}
+
+// Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id.
+export async function mainWindow(display, timeout = 20000) {
+  return waitUntil(
+    'the window titled "Brenvo"',
+    async () => {
+      for (const id of await windowsNamed(display, 'Brenvo')) {
+        if ((await windowInfo(display, id)).mapped) return id;
+      }
+      return null;
+    },
+    timeout,
+  );
+}
