@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -166,28 +167,44 @@ FsResult<std::string> resolve_open_file_path(const ReadFile& file) {
   }
 }
 
+namespace {
+
+Result<std::size_t, FsError> read_some(int fd, std::uint8_t* into, std::size_t count) {
+  ssize_t n;
+  do {
+    n = ::read(fd, into, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return Failure{fs_error_from_errno(errno)};
+  return static_cast<std::size_t>(n);
+}
+
+}  // namespace
+
 FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std::uint8_t>& buffer) {
-  constexpr std::size_t kMinChunk = 64 * 1024;
   std::uint64_t total = 0;
   while (total < limit) {
     const std::size_t start = buffer.size();
-    // Read into the reserved capacity first, so that a file of the reserved size needs no growth.
-    std::size_t chunk = buffer.capacity() - start;
-    if (chunk < kMinChunk) chunk = kMinChunk;
-    if (chunk > limit - total) chunk = static_cast<std::size_t>(limit - total);
-    buffer.resize(start + chunk);
-    ssize_t n;
-    do {
-      n = ::read(file.fd(), buffer.data() + start, chunk);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      const int error = errno;
-      buffer.resize(start);
-      return Failure{fs_error_from_errno(error)};
+    const std::uint64_t left = limit - total;
+    const std::size_t spare = buffer.capacity() - start;
+    if (spare == 0) {
+      // The room is full, which is where a file of the reserved size ends: look for the end
+      // with a small read before the buffer grows (by the vector's own doubling).
+      std::uint8_t probe[4096];
+      const auto n =
+          read_some(file.fd(), probe, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, left)));
+      if (!n) return Failure{std::move(n).error()};
+      if (*n == 0) break;
+      buffer.insert(buffer.end(), probe, probe + *n);
+      total += *n;
+      continue;
     }
-    buffer.resize(start + static_cast<std::size_t>(n));
-    if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(spare, left));
+    buffer.resize(start + chunk);
+    const auto n = read_some(file.fd(), buffer.data() + start, chunk);
+    buffer.resize(start + (n ? *n : 0));
+    if (!n) return Failure{std::move(n).error()};
+    if (*n == 0) break;
+    total += *n;
   }
   return {};
 }

@@ -1,0 +1,228 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace brenvo::platform {
+namespace {
+
+class Fs : public ::testing::Test {
+ protected:
+  Fs() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brenvo-fs-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = std::filesystem::canonical(pattern).string();
+  }
+  ~Fs() override { std::filesystem::remove_all(root); }
+
+  std::string path(const std::string& rel) const { return root + "/" + rel; }
+  std::string file(const std::string& rel, const std::string& content = "x") const {
+    std::ofstream(path(rel), std::ios::binary) << content;
+    return path(rel);
+  }
+  std::string dir(const std::string& rel) const {
+    std::filesystem::create_directories(path(rel));
+    return path(rel);
+  }
+  std::string link(const std::string& rel, const std::string& target) const {
+    EXPECT_EQ(::symlink(target.c_str(), path(rel).c_str()), 0);
+    return path(rel);
+  }
+
+  std::string root;
+};
+
+TEST_F(Fs, AttributesOfFilesFoldersAndLinks) {
+  file("f", "12345");
+  dir("d");
+  link("to-f", path("f"));
+  link("to-d", path("d"));
+  link("dangling", path("nothing"));
+
+  const auto f = file_info_no_follow(path("f"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->size, 5u);
+  EXPECT_FALSE(f->is_directory());
+  EXPECT_FALSE(f->is_link_entry());
+  EXPECT_TRUE(file_info_no_follow(path("d"))->is_plain_folder());
+
+  for (const char* name : {"to-f", "to-d", "dangling"}) {
+    const auto info = file_info_no_follow(path(name));
+    ASSERT_TRUE(info) << name;
+    EXPECT_TRUE(info->is_link_entry()) << name;
+    EXPECT_EQ(info->attributes & kAttrReparsePoint, kAttrReparsePoint);
+    EXPECT_EQ(info->reparse_tag, kReparseTagNameSurrogate);
+    EXPECT_FALSE(info->is_directory()) << name;
+  }
+  EXPECT_EQ(file_info(path("to-f"))->size, 5u);
+  EXPECT_FALSE(file_info(path("to-f"))->is_link_entry());
+  EXPECT_TRUE(file_info(path("to-d"))->is_plain_folder());
+  const auto dangling = file_info(path("dangling"));
+  ASSERT_FALSE(dangling);
+  EXPECT_TRUE(dangling.error().not_found());
+  EXPECT_EQ(dangling.error().message, "No such file or directory (os error 2)");
+}
+
+TEST_F(Fs, LastWriteTime) {
+  const std::string f = file("f");
+  const struct timespec times[2] = {{1, 999'900'000}, {1, 999'900'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  auto info = file_info_no_follow(f);
+  EXPECT_EQ(info->last_write.seconds, 1);
+  EXPECT_EQ(info->last_write.nanoseconds, 999'900'000u);
+  const struct timespec before_1970[2] = {{-2, 500'000'000}, {-2, 500'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), before_1970, 0), 0);
+  EXPECT_EQ(file_info(f)->last_write.seconds, -2);
+}
+
+TEST_F(Fs, CanonicalPathsAndFolders) {
+  dir("d/sub");
+  link("to-d", path("d"));
+  link("dangling", path("nothing"));
+  file("f");
+  EXPECT_EQ(*resolve_real_path(path("to-d/sub/../sub/")), path("d/sub"));
+  EXPECT_FALSE(resolve_real_path(path("dangling")));
+  EXPECT_FALSE(resolve_real_path(path("missing")));
+
+  EXPECT_TRUE(is_existing_folder(path("d")));
+  EXPECT_TRUE(is_existing_folder(path("to-d")));
+  EXPECT_FALSE(is_existing_folder(path("f")));
+  EXPECT_FALSE(is_existing_folder(path("dangling")));
+  EXPECT_FALSE(is_existing_folder(path("missing")));
+}
+
+TEST_F(Fs, PathsWithANulByteNameNothing) {
+  file("a");
+  const std::string with_nul = path("a") + std::string("\0/etc", 5);
+  EXPECT_FALSE(file_info(with_nul));
+  EXPECT_FALSE(file_info_no_follow(with_nul));
+  EXPECT_FALSE(resolve_real_path(with_nul));
+  EXPECT_FALSE(is_existing_folder(root + std::string("\0", 1)));
+  EXPECT_FALSE(open_for_read(with_nul));
+  EXPECT_FALSE(read_whole_file(with_nul));
+  EXPECT_FALSE(delete_file(with_nul));
+  EXPECT_TRUE(std::filesystem::exists(path("a")));
+  EXPECT_FALSE(list_folder_entries(root + std::string("\0", 1)));
+}
+
+TEST_F(Fs, ListingGivesEachEntryOnceWithItsPath) {
+  file("b");
+  dir("a");
+  link("l", "nowhere");
+  file("bad\xFF");
+  auto listing = list_folder_entries(root);
+  ASSERT_TRUE(listing);
+  std::vector<std::string> names;
+  for (const auto& item : *listing) {
+    EXPECT_FALSE(item.error);
+    EXPECT_EQ(item.path, root + "/" + item.name);
+    names.push_back(item.name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "bad\xFF", "l"}));  // the name as the system has it
+
+  EXPECT_TRUE(list_folder_entries(path("a"))->empty());
+  EXPECT_FALSE(list_folder_entries(path("missing")));
+  EXPECT_FALSE(list_folder_entries(path("b")));
+}
+
+TEST_F(Fs, CreateFolders) {
+  ASSERT_TRUE(create_folders(path("x/y/z")));
+  EXPECT_TRUE(is_existing_folder(path("x/y/z")));
+  EXPECT_TRUE(create_folders(path("x/y/z")));   // already there
+  EXPECT_TRUE(create_folders(path("x/y/z/")));  // a final separator
+  file("x/file");
+  EXPECT_FALSE(create_folders(path("x/file/below")));
+  EXPECT_FALSE(create_folders(path("x/file")));
+}
+
+TEST_F(Fs, OpenForReadDoesNotFollowAFinalLink) {
+  file("f", "data");
+  link("to-f", path("f"));
+  auto opened = open_for_read(path("to-f"));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().code, ELOOP);
+  EXPECT_FALSE(open_for_read(path("missing")));
+}
+
+TEST_F(Fs, ReadBoundedStopsAtTheLimitOrTheEnd) {
+  const std::string content(200'000, 'q');
+  file("f", content);
+  {
+    auto opened = open_for_read(path("f"));
+    ASSERT_TRUE(opened);
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(content.size());
+    ASSERT_TRUE(read_bounded(*opened, 1'000'000, buffer));
+    EXPECT_EQ(buffer.size(), content.size());
+    EXPECT_EQ(buffer.capacity(), content.size());  // the reserved room was enough
+  }
+  {
+    auto opened = open_for_read(path("f"));
+    std::vector<std::uint8_t> buffer = {'>'};
+    ASSERT_TRUE(read_bounded(*opened, 70'001, buffer));
+    EXPECT_EQ(buffer.size(), 70'002u);  // appended after what was there
+    EXPECT_EQ(buffer[0], '>');
+    EXPECT_EQ(buffer[1], 'q');
+  }
+  {
+    dir("d");
+    const int fd = ::open(path("d").c_str(), O_RDONLY | O_DIRECTORY);
+    ReadFile folder(fd);
+    std::vector<std::uint8_t> buffer;
+    EXPECT_FALSE(read_bounded(folder, 10, buffer));  // EISDIR
+    EXPECT_TRUE(buffer.empty());
+  }
+}
+
+TEST_F(Fs, OpenFilePathIsWhereTheFileIsNow) {
+  dir("d");
+  file("d/f", "x");
+  auto opened = open_for_read(path("d/f"));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*resolve_open_file_path(*opened), path("d/f"));
+  std::filesystem::rename(path("d"), path("moved"));
+  EXPECT_EQ(*resolve_open_file_path(*opened), path("moved/f"));
+
+  ReadFile moved_from = std::move(*opened);
+  EXPECT_EQ(opened->fd(), -1);
+  moved_from.close();
+  EXPECT_FALSE(resolve_open_file_path(moved_from));
+}
+
+TEST_F(Fs, ReadWholeFileFollowsLinks) {
+  file("f", std::string("a\0b", 3));
+  link("to-f", path("f"));
+  EXPECT_EQ(*read_whole_file(path("to-f")), std::string("a\0b", 3));
+  EXPECT_EQ(*read_whole_file(file("empty", "")), "");
+  EXPECT_TRUE(read_whole_file(path("missing")).error().not_found());
+  EXPECT_FALSE(read_whole_file(dir("d")));
+}
+
+TEST_F(Fs, DeleteTellsNotFoundApart) {
+  file("f");
+  ASSERT_TRUE(delete_file(path("f")));
+  EXPECT_FALSE(std::filesystem::exists(path("f")));
+  EXPECT_TRUE(delete_file(path("f")).error().not_found());             // ENOENT
+  EXPECT_TRUE(delete_file(path("missing/f")).error().not_found());     // ENOENT on the way
+  EXPECT_TRUE(delete_file(file("g") + "/below").error().not_found());  // ENOTDIR
+  const auto folder = delete_file(dir("d"));
+  ASSERT_FALSE(folder);
+  EXPECT_FALSE(folder.error().not_found());
+  file("ro");
+  ::chmod(path("ro").c_str(), 0444);
+  EXPECT_TRUE(delete_file(path("ro")));
+  link("l", path("target"));
+  EXPECT_TRUE(delete_file(path("l")));  // the link goes, not what it names
+}
+
+}  // namespace
+}  // namespace brenvo::platform
