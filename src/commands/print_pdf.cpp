@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "commands/file_names.h"
 #include "platform/folders.h"
@@ -23,7 +24,7 @@ constexpr std::string_view kCommand = "print_pdf";
 CommandResult print_pdf(CommandCall& call) {
   auto file_name = shell::take_string_arg(call, kCommand, "filename");
   if (!file_name) return Failure{std::move(file_name).error()};
-  auto data_b64 = shell::take_string_arg(call, kCommand, "dataB64");
+  auto data_b64 = take_owned_string_arg(call, kCommand, "dataB64");
   if (!data_b64) return Failure{std::move(data_b64).error()};
 
   auto bytes = web::base64_decode(*data_b64);

@@ -1,6 +1,7 @@
 // Saving a file the page has fetched: decode, ask where in the save dialog, write, answer the name.
 
 #include "base/utf8.h"
+#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "commands/file_names.h"
 #include "platform/folders.h"
@@ -34,7 +35,7 @@ CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
   auto file_name = shell::take_string_arg(call, kCommand, "filename");
   if (!file_name) return Failure{std::move(file_name).error()};
-  auto data_b64 = shell::take_string_arg(call, kCommand, "dataB64");
+  auto data_b64 = take_owned_string_arg(call, kCommand, "dataB64");
   if (!data_b64) return Failure{std::move(data_b64).error()};
 
   // Decoding comes first: bad content never opens a dialog.
