@@ -77,6 +77,17 @@ TEST_F(PrintPdf, SameNameTwiceReplacesTheFile) {
   EXPECT_EQ(read_file(print_file("a.pdf")), "B");
 }
 
+TEST_F(PrintPdf, LinkPlantedAtThePrintNameIsReplacedNotFollowed) {
+  EXPECT_EQ(print({{"filename", "first"}, {"dataB64", ""}}), ok("null"));
+  const fs::path victim = home_.root() / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, print_file("a.pdf"));
+  EXPECT_EQ(print({{"filename", "a.pdf"}, {"dataB64", "QQ=="}}), ok("null"));
+  EXPECT_EQ(read_file(victim), "keep me");
+  EXPECT_FALSE(fs::is_symlink(print_file("a.pdf")));
+  EXPECT_EQ(read_file(print_file("a.pdf")), "A");
+}
+
 TEST_F(PrintPdf, DecodeFailureWritesAndOpensNothing) {
   EXPECT_EQ(print({{"filename", "a.pdf"}, {"dataB64", "QQ"}}), error("base64 decode error: Invalid padding"));
   EXPECT_FALSE(fs::exists(home_.temp_folder()));
