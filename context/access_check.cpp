@@ -9,29 +9,54 @@ namespace brenvo::context {
 
 namespace {
 
-// Many rules share a few URL patterns; within one call each pattern is tested at most once.
-class PatternVerdicts {
+// Many rules share a few patterns (the table compiles each distinct one once), so within one
+// call each pattern is tested at most once and its verdict reused by the later rules.
+template <class Pattern, std::size_t Capacity = 8>
+class VerdictCache {
  public:
-  explicit PatternVerdicts(const web::Url& url) : url_(url) {}
-
-  bool matches(const RemoteOriginPattern& remote) {
-    if (remote.index >= cached_.size()) return remote.pattern.test(url_);
-    std::int8_t& verdict = cached_[remote.index];
-    if (verdict == kUnknown) verdict = remote.pattern.test(url_) ? kYes : kNo;
-    return verdict == kYes;
+  template <class Test>
+  bool verdict(const Pattern* pattern, Test&& test) {
+    for (std::size_t i = 0; i < size_; ++i)
+      if (entries_[i].pattern == pattern) return entries_[i].verdict;
+    const bool verdict = test(*pattern);
+    if (size_ < Capacity) entries_[size_++] = {pattern, verdict};
+    return verdict;
   }
 
  private:
-  static constexpr std::int8_t kUnknown = 0, kYes = 1, kNo = -1;
-  const web::Url& url_;
-  std::array<std::int8_t, 8> cached_{};
+  struct Entry {
+    const Pattern* pattern = nullptr;
+    bool verdict = false;
+  };
+  std::array<Entry, Capacity> entries_{};
+  std::size_t size_ = 0;
 };
 
-bool any_label_matches(const std::vector<std::shared_ptr<const web::LabelPattern>>& patterns,
-                       std::string_view label) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [label](const auto& pattern) { return pattern->matches(label); });
+// Plain ASCII text without wildcards matches only itself, code point for code point; the
+// general matcher decodes the label first.
+bool label_matches(const web::LabelPattern& pattern, std::string_view label) {
+  const std::string& text = pattern.text();
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?' || c == '[';
+  });
+  return plain ? text == label : pattern.matches(label);
 }
+
+class LabelVerdicts {
+ public:
+  explicit LabelVerdicts(std::string_view label) : label_(label) {}
+
+  bool any_matches(const std::vector<std::shared_ptr<const web::LabelPattern>>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(), [this](const auto& pattern) {
+      return cache_.verdict(pattern.get(),
+                            [this](const web::LabelPattern& p) { return label_matches(p, label_); });
+    });
+  }
+
+ private:
+  std::string_view label_;
+  VerdictCache<web::LabelPattern> cache_;
+};
 
 }  // namespace
 
@@ -56,16 +81,18 @@ bool AccessCheck::visit_passing_rules(std::string_view key, std::string_view win
   // A remote call without its page's URL has no origin that any rule could cover.
   if (!origin.local && origin.url == nullptr) return false;
 
-  std::optional<PatternVerdicts> verdicts;
-  if (!origin.local) verdicts.emplace(*origin.url);
+  LabelVerdicts webview(webview_label);
+  LabelVerdicts window(window_label);
+  VerdictCache<RemoteOriginPattern> remote_pages;
   bool any = false;
   for (const CommandRule& rule : found->second) {
-    // Labels first: they are cheap, and a window of another label can call nothing at all.
-    if (!any_label_matches(rule.webview_patterns, webview_label) &&
-        !any_label_matches(rule.window_patterns, window_label))
-      continue;
     if (rule.origin.local() != origin.local) continue;
-    if (!origin.local && !verdicts->matches(*rule.origin.remote)) continue;
+    // Labels before the URL: a window of another label can call nothing at all.
+    if (!webview.any_matches(rule.webview_patterns) && !window.any_matches(rule.window_patterns)) continue;
+    if (!origin.local &&
+        !remote_pages.verdict(rule.origin.remote.get(),
+                              [&](const RemoteOriginPattern& remote) { return remote.matches(*origin.url); }))
+      continue;
     any = true;
     if (!on_rule(rule)) break;
   }
@@ -77,17 +104,19 @@ std::optional<std::vector<const CommandRule*>> AccessCheck::admit(std::string_vi
                                                                   std::string_view webview_label,
                                                                   const CallOrigin& origin) const {
   std::vector<const CommandRule*> passing;
-  const bool admitted = visit_passing_rules(key, window_label, webview_label, origin, [&](const CommandRule& rule) {
-    passing.push_back(&rule);
-    return true;
-  });
+  const bool admitted =
+      visit_passing_rules(key, window_label, webview_label, origin, [&](const CommandRule& rule) {
+        passing.push_back(&rule);
+        return true;
+      });
   if (!admitted) return std::nullopt;
   return passing;
 }
 
 bool AccessCheck::admits(std::string_view key, std::string_view window_label, std::string_view webview_label,
                          const CallOrigin& origin) const {
-  return visit_passing_rules(key, window_label, webview_label, origin, [](const CommandRule&) { return false; });
+  return visit_passing_rules(key, window_label, webview_label, origin,
+                             [](const CommandRule&) { return false; });
 }
 
 }  // namespace brenvo::context

@@ -51,8 +51,8 @@ class AccessCheck {
   // Calls `on_rule` with every rule that passes, in table order, until it returns false; false
   // when the key is denied or unknown.
   template <class OnRule>
-  bool visit_passing_rules(std::string_view key, std::string_view window_label, std::string_view webview_label,
-                           const CallOrigin& origin, OnRule&& on_rule) const;
+  bool visit_passing_rules(std::string_view key, std::string_view window_label,
+                           std::string_view webview_label, const CallOrigin& origin, OnRule&& on_rule) const;
 
   ManifestMap manifests_;
   AccessTable table_;

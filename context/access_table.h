@@ -18,12 +18,30 @@
 
 namespace brenvo::context {
 
-// A remote origin: a compiled URL pattern with the text it was compiled from. `index` is its
-// place in AccessTable::url_patterns, so one check tests each distinct pattern at most once.
+// A cheap first look at a page URL, taken from a pattern's scheme and host when they are plain
+// text ("https", "brenvohq.com") or a wildcard before plain text ("*.brenvohq.com"). It only
+// ever turns away URLs that the pattern cannot match; the pattern decides the rest.
+class PagePrefilter {
+ public:
+  static PagePrefilter of(const web::UrlPattern& pattern);
+  bool may_match(const web::Url& url) const;
+
+ private:
+  enum class Host : std::uint8_t { kAny, kExact, kSuffix };
+  std::optional<std::string> scheme_;
+  Host host_kind_ = Host::kAny;
+  std::string host_;
+};
+
+// A remote origin: a compiled URL pattern with the text it was compiled from, and its place in
+// AccessTable::url_patterns.
 struct RemoteOriginPattern {
   std::string text;
   web::UrlPattern pattern;
   std::size_t index = 0;
+  PagePrefilter prefilter;
+
+  bool matches(const web::Url& url) const { return prefilter.may_match(url) && pattern.test(url); }
 };
 
 // The pages a rule covers: the shell's own local pages, or the remote pages of one pattern.

@@ -27,11 +27,11 @@ struct Image {
 struct AppContext {
   ShellConfig config;
   PackageDetails package;
-  std::optional<Image> app_icon;  // absent
-  Image default_window_icon;      // DEFAULT_WINDOW_ICON
+  std::optional<Image> app_icon;   // absent
+  Image default_window_icon;       // DEFAULT_WINDOW_ICON
   std::optional<Image> tray_icon;  // absent: the tray icon is made in code
   AccessCheck access_check;
-  std::unique_ptr<AssetSource> assets;  // the embedded AssetTable, boxed
+  std::unique_ptr<AssetSource> assets;               // the embedded AssetTable, boxed
   std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order
 };
 
@@ -44,6 +44,9 @@ class ContextBuildError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The line start-up writes when the context thread fails.
+inline constexpr std::string_view kContextBuildFailedText = "the generated context failed during creation";
 
 // Builds the context once; throws ContextBuildError (above). Runs on the context thread: it is
 // pure, reads nothing from outside and only allocates.

@@ -32,7 +32,8 @@ std::string reference_text(const PermissionRef& ref) {
 
 class GrantResolver {
  public:
-  GrantResolver(const ManifestMap& manifests, AccessTable& table, const std::vector<CommandRule>& origin_rules)
+  GrantResolver(const ManifestMap& manifests, AccessTable& table,
+                const std::vector<CommandRule>& origin_rules)
       : manifests_(manifests), table_(table), origin_rules_(origin_rules) {}
 
   Status reach(const PermissionRef& ref, int depth) {
@@ -53,7 +54,8 @@ class GrantResolver {
   }
 
  private:
-  void add_rules(CommandRuleMap& rules, std::string_view component, const std::vector<std::string>& commands) {
+  void add_rules(CommandRuleMap& rules, std::string_view component,
+                 const std::vector<std::string>& commands) {
     for (const std::string& command : commands) {
       std::vector<CommandRule>& list = rules[command_key(component, command)];
       list.insert(list.end(), origin_rules_.begin(), origin_rules_.end());
@@ -65,8 +67,8 @@ class GrantResolver {
   const std::vector<CommandRule>& origin_rules_;
 };
 
-Result<std::vector<std::shared_ptr<const web::LabelPattern>>> compile_labels(const std::vector<std::string>& texts,
-                                                                             std::string_view what) {
+Result<std::vector<std::shared_ptr<const web::LabelPattern>>> compile_labels(
+    const std::vector<std::string>& texts, std::string_view what) {
   std::vector<std::shared_ptr<const web::LabelPattern>> patterns;
   for (const std::string& text : texts) {
     auto pattern = web::LabelPattern::compile(text);
@@ -89,26 +91,26 @@ AccessGrant app_grant() {
     grant.remote_url_patterns.push_back("https://" + std::string(domain) + "/*");
     grant.remote_url_patterns.push_back("https://*." + std::string(domain) + "/*");
   }
-  for (std::string_view command : kOwnCommands) grant.permissions.push_back(allow_permission_identifier(command));
-  grant.permissions.insert(grant.permissions.end(),
-                           {
-                               "core:default",
-                               "core:window:allow-close",
-                               "core:window:allow-hide",
-                               "core:window:allow-maximize",
-                               "core:window:allow-minimize",
-                               "core:window:allow-set-focus",
-                               "core:window:allow-show",
-                               "core:window:allow-unmaximize",
-                               "core:window:allow-is-maximized",
-                               "notification:default",
-                               "notification:allow-is-permission-granted",
-                               "notification:allow-request-permission",
-                               "notification:allow-notify",
-                               "deep-link:default",
-                               "shell:default",
-                               "window-state:default",
-                           });
+  for (std::string_view command : kOwnCommands)
+    grant.permissions.push_back(allow_permission_identifier(command));
+  grant.permissions.insert(grant.permissions.end(), {
+                                                        "core:default",
+                                                        "core:window:allow-close",
+                                                        "core:window:allow-hide",
+                                                        "core:window:allow-maximize",
+                                                        "core:window:allow-minimize",
+                                                        "core:window:allow-set-focus",
+                                                        "core:window:allow-show",
+                                                        "core:window:allow-unmaximize",
+                                                        "core:window:allow-is-maximized",
+                                                        "notification:default",
+                                                        "notification:allow-is-permission-granted",
+                                                        "notification:allow-request-permission",
+                                                        "notification:allow-notify",
+                                                        "deep-link:default",
+                                                        "shell:default",
+                                                        "window-state:default",
+                                                    });
   return grant;
 }
 
@@ -143,8 +145,9 @@ Result<AccessTable> resolve_grant(const AccessGrant& grant, const ManifestMap& m
   for (const std::string& text : grant.remote_url_patterns) {
     auto pattern = compile_origin_pattern(text);
     if (!pattern) return fail(std::move(pattern).error());
+    PagePrefilter prefilter = PagePrefilter::of(*pattern);
     auto remote = std::make_shared<const RemoteOriginPattern>(
-        RemoteOriginPattern{text, std::move(*pattern), table.url_patterns.size()});
+        RemoteOriginPattern{text, std::move(*pattern), table.url_patterns.size(), std::move(prefilter)});
     table.url_patterns.push_back(remote);
     CommandRule rule = base_rule;
     rule.origin.remote = std::move(remote);

@@ -16,9 +16,9 @@ namespace brenvo::context {
 struct AccessGrant {
   std::string identifier;
   std::string description;
-  std::vector<std::string> window_labels;   // window label patterns
-  std::vector<std::string> webview_labels;  // web-view label patterns
-  bool local_pages = false;                 // the shell's own local pages are covered
+  std::vector<std::string> window_labels;        // window label patterns
+  std::vector<std::string> webview_labels;       // web-view label patterns
+  bool local_pages = false;                      // the shell's own local pages are covered
   std::vector<std::string> remote_url_patterns;  // URL Pattern constructor strings
   // Own permissions by identifier alone; another component's as "component:identifier".
   std::vector<std::string> permissions;

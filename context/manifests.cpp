@@ -15,12 +15,21 @@ constexpr Names kCoreDefault[] = {"core:path:default",      "core:event:default"
                                   "core:resources:default", "core:menu:default",  "core:tray:default"};
 
 // ---- core:app ----
-constexpr Names kAppCommands[] = {
-    "app_hide",          "app_show",          "bundle_type",        "default_window_icon",
-    "desktop_version",   "fetch_data_store_identifiers",            "identifier",
-    "name",              "register_listener", "remove_data_store",  "remove_listener",
-    "set_app_theme",     "set_dock_visibility",                     "supports_multiple_windows",
-    "version"};
+constexpr Names kAppCommands[] = {"app_hide",
+                                  "app_show",
+                                  "bundle_type",
+                                  "default_window_icon",
+                                  "desktop_version",
+                                  "fetch_data_store_identifiers",
+                                  "identifier",
+                                  "name",
+                                  "register_listener",
+                                  "remove_data_store",
+                                  "remove_listener",
+                                  "set_app_theme",
+                                  "set_dock_visibility",
+                                  "supports_multiple_windows",
+                                  "version"};
 constexpr Names kAppDefault[] = {"allow-version",         "allow-name",
                                  "allow-desktop-version", "allow-identifier",
                                  "allow-bundle-type",     "allow-register-listener",
@@ -82,11 +91,11 @@ constexpr Names kMenuDefault[] = {"allow-new",
                                   "allow-set-icon"};
 
 // ---- core:path ----
-constexpr Names kPathCommands[] = {"basename",  "dirname", "extname", "is_absolute",
-                                   "join",      "normalize", "resolve", "resolve_directory"};
-constexpr Names kPathDefault[] = {"allow-resolve-directory", "allow-resolve", "allow-normalize",
-                                  "allow-join",              "allow-dirname", "allow-extname",
-                                  "allow-basename",          "allow-is-absolute"};
+constexpr Names kPathCommands[] = {"basename", "dirname",   "extname", "is_absolute",
+                                   "join",     "normalize", "resolve", "resolve_directory"};
+constexpr Names kPathDefault[] = {
+    "allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
+    "allow-dirname",           "allow-extname", "allow-basename",  "allow-is-absolute"};
 
 // ---- core:resources ----
 constexpr Names kResourcesCommands[] = {"close"};
@@ -219,34 +228,20 @@ constexpr Names kWindowCommands[] = {"activity_name",
                                      "toggle_maximize",
                                      "unmaximize",
                                      "unminimize"};
-constexpr Names kWindowDefault[] = {"allow-get-all-windows",
-                                    "allow-scale-factor",
-                                    "allow-inner-position",
-                                    "allow-outer-position",
-                                    "allow-inner-size",
-                                    "allow-outer-size",
-                                    "allow-is-fullscreen",
-                                    "allow-is-minimized",
-                                    "allow-is-maximized",
-                                    "allow-is-focused",
-                                    "allow-is-decorated",
-                                    "allow-is-resizable",
-                                    "allow-is-maximizable",
-                                    "allow-is-minimizable",
-                                    "allow-is-closable",
-                                    "allow-is-visible",
-                                    "allow-is-enabled",
-                                    "allow-title",
-                                    "allow-current-monitor",
-                                    "allow-primary-monitor",
-                                    "allow-monitor-from-point",
-                                    "allow-available-monitors",
-                                    "allow-cursor-position",
-                                    "allow-theme",
-                                    "allow-is-always-on-top",
-                                    "allow-activity-name",
-                                    "allow-scene-identifier",
-                                    "allow-internal-toggle-maximize"};
+constexpr Names kWindowDefault[] = {"allow-get-all-windows",    "allow-scale-factor",
+                                    "allow-inner-position",     "allow-outer-position",
+                                    "allow-inner-size",         "allow-outer-size",
+                                    "allow-is-fullscreen",      "allow-is-minimized",
+                                    "allow-is-maximized",       "allow-is-focused",
+                                    "allow-is-decorated",       "allow-is-resizable",
+                                    "allow-is-maximizable",     "allow-is-minimizable",
+                                    "allow-is-closable",        "allow-is-visible",
+                                    "allow-is-enabled",         "allow-title",
+                                    "allow-current-monitor",    "allow-primary-monitor",
+                                    "allow-monitor-from-point", "allow-available-monitors",
+                                    "allow-cursor-position",    "allow-theme",
+                                    "allow-is-always-on-top",   "allow-activity-name",
+                                    "allow-scene-identifier",   "allow-internal-toggle-maximize"};
 
 // ---- deep-link ----
 constexpr Names kDeepLinkCommands[] = {"get_current", "is_registered", "register", "unregister"};
@@ -254,7 +249,8 @@ constexpr Names kDeepLinkDefault[] = {"allow-get-current"};
 
 // ---- dialog ----
 constexpr Names kDialogCommands[] = {"ask", "confirm", "message", "open", "save"};
-constexpr Names kDialogDefault[] = {"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"};
+constexpr Names kDialogDefault[] = {"allow-ask", "allow-confirm", "allow-message", "allow-save",
+                                    "allow-open"};
 
 // ---- notification ----
 constexpr Names kNotificationCommands[] = {"batch",
@@ -326,9 +322,10 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
 }  // namespace
 
 const std::array<std::string_view, 15> kOwnCommands = {
-    "clear_watch_folder", "default_mail_app_status", "open_external",   "open_oauth_window",
-    "pick_watch_folder",  "print_pdf",               "read_watch_file", "save_to_downloads",
-    "scan_watch_folder",  "set_badge_count",         "set_default_mail_app", "watch_folder_status",
+    "clear_watch_folder", "default_mail_app_status", "open_external",
+    "open_oauth_window",  "pick_watch_folder",       "print_pdf",
+    "read_watch_file",    "save_to_downloads",       "scan_watch_folder",
+    "set_badge_count",    "set_default_mail_app",    "watch_folder_status",
     "window_close",       "window_maximize",         "window_minimize"};
 
 const PermissionEntry* PermissionManifest::find_permission(std::string_view identifier) const {
@@ -344,8 +341,12 @@ const PermissionSet* PermissionManifest::find_set(std::string_view identifier) c
 
 std::span<const ComponentPermissions> platform_components() { return kComponents; }
 
-std::string allow_permission_identifier(std::string_view command) { return permission_identifier("allow-", command); }
-std::string deny_permission_identifier(std::string_view command) { return permission_identifier("deny-", command); }
+std::string allow_permission_identifier(std::string_view command) {
+  return permission_identifier("allow-", command);
+}
+std::string deny_permission_identifier(std::string_view command) {
+  return permission_identifier("deny-", command);
+}
 
 PermissionManifest manifest_from_commands(std::span<const std::string_view> commands) {
   PermissionManifest manifest;
@@ -372,8 +373,10 @@ ManifestMap build_manifest_map() {
   map.emplace(kOwnManifestKey, build_own_manifest());
   for (const ComponentPermissions& component : kComponents) {
     PermissionManifest manifest = manifest_from_commands(component.commands);
-    manifest.default_set = PermissionSet{std::string(kDefaultSetIdentifier), std::string(),
-                                         {component.default_members.begin(), component.default_members.end()}};
+    manifest.default_set =
+        PermissionSet{std::string(kDefaultSetIdentifier),
+                      std::string(),
+                      {component.default_members.begin(), component.default_members.end()}};
     map.emplace(component.name, std::move(manifest));
   }
   return map;

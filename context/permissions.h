@@ -25,7 +25,7 @@ struct PermissionEntry {
   std::optional<std::vector<nlohmann::json>> allow_scope;
   std::optional<std::vector<nlohmann::json>> deny_scope;
   std::optional<std::vector<TargetPlatform>> platforms;  // absent: everywhere
-  std::optional<std::uint32_t> manifest_version;          // positive when present
+  std::optional<std::uint32_t> manifest_version;         // positive when present
 };
 
 struct PermissionSet {

@@ -118,8 +118,7 @@ std::strong_ordering compare_precedence(const SemanticVersion& a, const Semantic
   if (auto order = a.minor <=> b.minor; order != 0) return order;
   if (auto order = a.patch <=> b.patch; order != 0) return order;
   // A release ranks above any of its pre-releases.
-  if (a.pre_release.empty() || b.pre_release.empty())
-    return a.pre_release.empty() <=> b.pre_release.empty();
+  if (a.pre_release.empty() || b.pre_release.empty()) return a.pre_release.empty() <=> b.pre_release.empty();
   const std::size_t common = std::min(a.pre_release.size(), b.pre_release.size());
   for (std::size_t i = 0; i < common; ++i)
     if (auto order = compare_identifier(a.pre_release[i], b.pre_release[i]); order != 0) return order;

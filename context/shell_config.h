@@ -33,7 +33,7 @@ struct ShellConfig {
   bool bundle_active = false;
   std::vector<std::string> bundle_icons;  // packaging icon files, in order
 
-  std::vector<WindowConfig> windows;         // none
+  std::vector<WindowConfig> windows;          // none
   std::optional<std::string> tray_icon_path;  // absent: the tray icon is made in code
   std::optional<std::string> csp;             // absent: the shell adds no Content-Security-Policy
   bool freeze_prototype = false;

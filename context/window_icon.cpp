@@ -38,7 +38,9 @@ constexpr bool in_stem(int x, int y) {
   return x >= 8 * kUnit - 6 && x <= 8 * kUnit + 6 && y >= 7 * kUnit && y <= 12 * kUnit;
 }
 
-constexpr int mix(int from, int to, int part, int whole) { return (from * (whole - part) + to * part + whole / 2) / whole; }
+constexpr int mix(int from, int to, int part, int whole) {
+  return (from * (whole - part) + to * part + whole / 2) / whole;
+}
 
 constexpr std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> draw_icon() {
   std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> pixels{};
@@ -62,7 +64,8 @@ constexpr std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> draw_i
       Rgb colour = kBackground;
       const int copper = mark + stem;
       if (copper > 0) {
-        const Rgb tone{mix(kMarkDark.r, kMarkLight.r, mark, copper), mix(kMarkDark.g, kMarkLight.g, mark, copper),
+        const Rgb tone{mix(kMarkDark.r, kMarkLight.r, mark, copper),
+                       mix(kMarkDark.g, kMarkLight.g, mark, copper),
                        mix(kMarkDark.b, kMarkLight.b, mark, copper)};
         colour = {mix(colour.r, tone.r, copper, whole), mix(colour.g, tone.g, copper, whole),
                   mix(colour.b, tone.b, copper, whole)};
@@ -79,6 +82,6 @@ constexpr std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> draw_i
 
 }  // namespace
 
-constexpr std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> DEFAULT_WINDOW_ICON = draw_icon();
+constexpr std::array<std::uint8_t, kWindowIconSize* kWindowIconSize* 4> DEFAULT_WINDOW_ICON = draw_icon();
 
 }  // namespace brenvo::context

@@ -11,7 +11,8 @@ namespace {
 
 using namespace brenvo;
 
-constexpr std::string_view kPageUrl = "https://mail.brenvohq.com/app/inbox?folder=archive&page=2#message-4711";
+constexpr std::string_view kPageUrl =
+    "https://mail.brenvohq.com/app/inbox?folder=archive&page=2#message-4711";
 
 void BM_BuildAppContext(benchmark::State& state) {
   for (auto _ : state) {

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brotli_embed: compression of %s failed\n", argv[1]);
     return 1;
   }
-  if (!write_whole(argv[2], header_text(input_path.filename().string(), argv[3], argv[4], compressed,
-                                        input.size()))) {
+  if (!write_whole(argv[2],
+                   header_text(input_path.filename().string(), argv[3], argv[4], compressed, input.size()))) {
     std::fprintf(stderr, "brotli_embed: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -50,12 +50,14 @@ TEST_F(AccessTableTest, HoldsTheGrantedKeysInByteOrder) {
   EXPECT_EQ(window_state + 3, window);
 
   auto count_prefix = [&](std::string_view prefix) {
-    return std::count_if(keys.begin(), keys.end(), [&](const std::string& k) { return k.starts_with(prefix); });
+    return std::count_if(keys.begin(), keys.end(),
+                         [&](const std::string& k) { return k.starts_with(prefix); });
   };
   const std::pair<const char*, long> per_area[] = {
-      {"plugin:app|", 8},   {"plugin:deep-link|", 1}, {"plugin:event|", 4},       {"plugin:image|", 5},
-      {"plugin:menu|", 22}, {"plugin:notification|", 16}, {"plugin:path|", 8},    {"plugin:resources|", 1},
-      {"plugin:shell|", 1}, {"plugin:tray|", 12},     {"plugin:webview|", 4},     {"plugin:window-state|", 3},
+      {"plugin:app|", 8},     {"plugin:deep-link|", 1}, {"plugin:event|", 4},
+      {"plugin:image|", 5},   {"plugin:menu|", 22},     {"plugin:notification|", 16},
+      {"plugin:path|", 8},    {"plugin:resources|", 1}, {"plugin:shell|", 1},
+      {"plugin:tray|", 12},   {"plugin:webview|", 4},   {"plugin:window-state|", 3},
       {"plugin:window|", 35}, {"plugin:dialog|", 0}};
   for (const auto& [prefix, count] : per_area) EXPECT_EQ(count_prefix(prefix), count) << prefix;
 
@@ -66,9 +68,11 @@ TEST_F(AccessTableTest, HoldsTheGrantedKeysInByteOrder) {
 }
 
 TEST_F(AccessTableTest, KeysReachedTwiceHoldTheirRulesTwice) {
-  const std::set<std::string> twice = {"plugin:notification|is_permission_granted", "plugin:notification|notify",
-                                       "plugin:notification|request_permission", "plugin:window|is_maximized"};
-  for (const auto& [key, rules] : table().allowed) EXPECT_EQ(rules.size(), twice.contains(key) ? 10u : 5u) << key;
+  const std::set<std::string> twice = {"plugin:notification|is_permission_granted",
+                                       "plugin:notification|notify", "plugin:notification|request_permission",
+                                       "plugin:window|is_maximized"};
+  for (const auto& [key, rules] : table().allowed)
+    EXPECT_EQ(rules.size(), twice.contains(key) ? 10u : 5u) << key;
 }
 
 TEST_F(AccessTableTest, RulesCarryOriginsInGrantOrderAndSharePatterns) {

@@ -34,8 +34,12 @@ struct Call {
 
 TEST(AdmissionTest, AdmitsExactlyWhatTheGrantCovers) {
   const Call calls[] = {
-      {"own command, first domain with query and fragment", "window_close", "main",
-       "https://brenvohq.com/app/?tab=mail#inbox", 1, {0}},
+      {"own command, first domain with query and fragment",
+       "window_close",
+       "main",
+       "https://brenvohq.com/app/?tab=mail#inbox",
+       1,
+       {0}},
       {"subdomain of the first domain", "window_close", "main", "https://mail.brenvohq.com/app/", 1, {1}},
       {"deeper subdomain", "read_watch_file", "main", "https://a.b.brenvohq.com/x", 1, {1}},
       {"second domain", "print_pdf", "main", "https://brenvo.app/", 1, {2}},
@@ -45,19 +49,38 @@ TEST(AdmissionTest, AdmitsExactlyWhatTheGrantCovers) {
       {"other port", "window_close", "main", "https://brenvohq.com:8443/app/", -1},
       {"provider page in the sign-in window", "window_close", "oauth",
        "https://accounts.google.com/o/oauth2/auth?x=1", -1},
-      {"provider page, shell command", "plugin:event|listen", "oauth", "https://login.microsoftonline.com/", -1},
-      {"maker page in the sign-in window", "window_close", "oauth", "https://brenvohq.com/oauth/done", 1, {0}},
-      {"start_dragging is not granted", "plugin:window|start_dragging", "main", "https://brenvohq.com/app/", -1},
-      {"internal_toggle_maximize is granted", "plugin:window|internal_toggle_maximize", "main",
-       "https://brenvohq.com/app/", 1, {0}},
+      {"provider page, shell command", "plugin:event|listen", "oauth", "https://login.microsoftonline.com/",
+       -1},
+      {"maker page in the sign-in window",
+       "window_close",
+       "oauth",
+       "https://brenvohq.com/oauth/done",
+       1,
+       {0}},
+      {"start_dragging is not granted", "plugin:window|start_dragging", "main", "https://brenvohq.com/app/",
+       -1},
+      {"internal_toggle_maximize is granted",
+       "plugin:window|internal_toggle_maximize",
+       "main",
+       "https://brenvohq.com/app/",
+       1,
+       {0}},
       {"unknown name", "window_hide", "main", "https://brenvohq.com/app/", -1},
       {"dialog is not granted", "plugin:dialog|open", "main", "https://brenvohq.com/app/", -1},
       {"shell execute is not granted", "plugin:shell|execute", "main", "https://brenvohq.com/app/", -1},
       {"shell open is granted", "plugin:shell|open", "main", "https://brenvohq.com/app/", 1, {0}},
-      {"is_maximized passes two rules", "plugin:window|is_maximized", "main", "https://brenvohq.com/app/", 2,
+      {"is_maximized passes two rules",
+       "plugin:window|is_maximized",
+       "main",
+       "https://brenvohq.com/app/",
+       2,
        {0, 0}},
-      {"notify on a subdomain passes two rules", "plugin:notification|notify", "main",
-       "https://x.brenvo.app/", 2, {3, 3}},
+      {"notify on a subdomain passes two rules",
+       "plugin:notification|notify",
+       "main",
+       "https://x.brenvo.app/",
+       2,
+       {3, 3}},
       {"another window label", "window_close", "settings", "https://brenvohq.com/app/", -1},
       {"label differing in case", "window_close", "Main", "https://brenvohq.com/app/", -1},
       {"label with a suffix", "window_close", "main2", kLocal, -1},
@@ -69,7 +92,12 @@ TEST(AdmissionTest, AdmitsExactlyWhatTheGrantCovers) {
       {"look-alike host", "window_close", "main", "https://xbrenvohq.com/app/", -1},
       {"maker host as a label of another", "window_close", "main", "https://brenvohq.com.evil.example/", -1},
       {"maker host as credentials", "window_close", "main", "https://brenvohq.com@evil.example/", -1},
-      {"credentials before the maker host", "window_close", "main", "https://user:pw@brenvohq.com/app/", 1, {0}},
+      {"credentials before the maker host",
+       "window_close",
+       "main",
+       "https://user:pw@brenvohq.com/app/",
+       1,
+       {0}},
       {"key with a capital letter", "Window_close", "main", "https://brenvohq.com/app/", -1},
       {"key with a trailing blank", "window_close ", "main", "https://brenvohq.com/app/", -1},
       {"empty key", "", "main", "https://brenvohq.com/app/", -1},
@@ -98,7 +126,8 @@ TEST(AdmissionTest, AdmitsExactlyWhatTheGrantCovers) {
       const int origin_index = rule.origin.local() ? -1 : static_cast<int>(rule.origin.remote->index);
       EXPECT_EQ(origin_index, call.origins[i]) << call.name;
       // Rules point into the table, in table order.
-      EXPECT_TRUE(&rule >= table_rules.data() && &rule < table_rules.data() + table_rules.size()) << call.name;
+      EXPECT_TRUE(&rule >= table_rules.data() && &rule < table_rules.data() + table_rules.size())
+          << call.name;
       if (i > 0) {
         EXPECT_LT((*rules)[i - 1], (*rules)[i]) << call.name;
       }
@@ -159,6 +188,57 @@ TEST(AdmissionTest, ConcurrentChecksAgree) {
 TEST(NotAllowedTextTest, NamesTheCommandAsSent) {
   EXPECT_EQ(not_allowed_text("window_hide"), "Command window_hide not allowed by ACL");
   EXPECT_EQ(not_allowed_text("plugin:dialog|open"), "Command plugin:dialog|open not allowed by ACL");
+}
+
+}  // namespace
+}  // namespace brenvo::context
+
+namespace brenvo::context {
+namespace {
+
+// The prefilter may only turn away what the pattern itself refuses.
+TEST(PagePrefilterTest, NeverRefusesWhatThePatternMatches) {
+  const char* patterns[] = {"https://brenvohq.com/*",
+                            "https://*.brenvohq.com/*",
+                            "https://brenvo.app/*",
+                            "https://*.brenvo.app/*",
+                            "*://brenvohq.com/*",
+                            "http{s}?://brenvohq.com/*",
+                            "https://*/*",
+                            "https://:sub.brenvohq.com/*",
+                            "https://*brenvohq.com/*",
+                            "https://[\\:\\:1]/*",
+                            "https://BRENVOHQ.com/*"};
+  const char* urls[] = {"https://brenvohq.com/",
+                        "https://brenvohq.com./",
+                        "http://brenvohq.com/",
+                        "https://mail.brenvohq.com/a?b#c",
+                        "https://xbrenvohq.com/",
+                        "https://.brenvohq.com/",
+                        "https://brenvohq.com.evil.example/",
+                        "https://brenvohq.com@evil.example/",
+                        "https://brenvo.app:444/",
+                        "https://a.b.brenvo.app/",
+                        "https://[::1]/x",
+                        "https://BrenvoHQ.com/App",
+                        "https://xn--brenv-hva.com/",
+                        "wss://brenvohq.com/"};
+  int prefiltered = 0;
+  for (const char* text : patterns) {
+    auto pattern = web::UrlPattern::compile_page_pattern(text);
+    ASSERT_TRUE(pattern) << text << ": " << pattern.error();
+    const PagePrefilter prefilter = PagePrefilter::of(*pattern);
+    for (const char* page : urls) {
+      auto url = web::parse_url(page);
+      ASSERT_TRUE(url) << page;
+      const bool matches = pattern->test(*url);
+      if (!prefilter.may_match(*url)) {
+        ++prefiltered;
+        EXPECT_FALSE(matches) << text << " on " << page;
+      }
+    }
+  }
+  EXPECT_GT(prefiltered, 0);
 }
 
 }  // namespace

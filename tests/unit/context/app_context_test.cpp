@@ -30,9 +30,9 @@ TEST_F(AppContextTest, CarriesTheProgramsConfiguration) {
   EXPECT_EQ(config.frontend_dir, "../frontend-stub");
   EXPECT_FALSE(config.dev_url);
   EXPECT_TRUE(config.bundle_active);
-  EXPECT_EQ(config.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png", "icons/icon.icns",
-                                                           "icons/icon.ico"}));
+  EXPECT_EQ(config.bundle_icons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_TRUE(config.global_api);
   EXPECT_TRUE(config.windows.empty());
   EXPECT_FALSE(config.tray_icon_path);
@@ -66,7 +66,8 @@ TEST_F(AppContextTest, HoldsIconsPagesScriptsAndTheAccessCheck) {
   EXPECT_EQ(context().default_window_icon.width, 16u);
   EXPECT_EQ(context().default_window_icon.height, 16u);
   EXPECT_TRUE(std::equal(DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end(),
-                         context().default_window_icon.rgba.begin(), context().default_window_icon.rgba.end()));
+                         context().default_window_icon.rgba.begin(),
+                         context().default_window_icon.rgba.end()));
 
   ASSERT_NE(context().assets, nullptr);
   EXPECT_EQ(context().assets->get("/index.html")->size(), 373u);

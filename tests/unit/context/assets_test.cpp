@@ -31,7 +31,8 @@ TEST(AssetTableTest, ServesTheStubPageAndNothingElse) {
   // Decompressed at every lookup: a second lookup gives the same bytes.
   EXPECT_EQ(table.get("/index.html"), page);
 
-  for (std::string_view other : {"/", "", "index.html", "/index.htm", "/INDEX.HTML", "/index.html/", "//index.html"})
+  for (std::string_view other :
+       {"/", "", "index.html", "/index.htm", "/INDEX.HTML", "/index.html/", "//index.html"})
     EXPECT_FALSE(table.get(other).has_value()) << other;
 }
 
@@ -63,8 +64,8 @@ TEST(WindowIconTest, IsADarkRoundedSquareWithACopperMark) {
   ASSERT_EQ(DEFAULT_WINDOW_ICON.size(), 1024u);
   auto pixel = [](int x, int y) {
     const std::size_t at = static_cast<std::size_t>((y * 16 + x) * 4);
-    return std::array<int, 4>{DEFAULT_WINDOW_ICON[at], DEFAULT_WINDOW_ICON[at + 1], DEFAULT_WINDOW_ICON[at + 2],
-                              DEFAULT_WINDOW_ICON[at + 3]};
+    return std::array<int, 4>{DEFAULT_WINDOW_ICON[at], DEFAULT_WINDOW_ICON[at + 1],
+                              DEFAULT_WINDOW_ICON[at + 2], DEFAULT_WINDOW_ICON[at + 3]};
   };
   // Body: the dark colour, opaque.
   EXPECT_EQ(pixel(3, 14), (std::array<int, 4>{0x0e, 0x10, 0x13, 255}));

@@ -16,19 +16,20 @@ std::vector<std::string> keys_of(const auto& map) {
 
 TEST(ManifestMapTest, HoldsSixteenManifestsWithTheOwnOneFirst) {
   const ManifestMap manifests = build_manifest_map();
-  EXPECT_EQ(keys_of(manifests),
-            (std::vector<std::string>{"__app-acl__", "core", "core:app", "core:event", "core:image", "core:menu",
-                                      "core:path", "core:resources", "core:tray", "core:webview", "core:window",
-                                      "deep-link", "dialog", "notification", "shell", "window-state"}));
+  EXPECT_EQ(
+      keys_of(manifests),
+      (std::vector<std::string>{"__app-acl__", "core", "core:app", "core:event", "core:image", "core:menu",
+                                "core:path", "core:resources", "core:tray", "core:webview", "core:window",
+                                "deep-link", "dialog", "notification", "shell", "window-state"}));
 }
 
 TEST(ManifestMapTest, EachComponentHasTwoPermissionsPerCommand) {
   const ManifestMap manifests = build_manifest_map();
   const std::pair<const char*, std::size_t> expected[] = {
-      {"__app-acl__", 30}, {"core", 0},           {"core:app", 30},     {"core:event", 8},  {"core:image", 10},
-      {"core:menu", 44},   {"core:path", 16},     {"core:resources", 2}, {"core:tray", 24}, {"core:webview", 36},
-      {"core:window", 156}, {"deep-link", 8},     {"dialog", 10},       {"notification", 32}, {"shell", 10},
-      {"window-state", 6}};
+      {"__app-acl__", 30}, {"core", 0},          {"core:app", 30},     {"core:event", 8},
+      {"core:image", 10},  {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2},
+      {"core:tray", 24},   {"core:webview", 36}, {"core:window", 156}, {"deep-link", 8},
+      {"dialog", 10},      {"notification", 32}, {"shell", 10},        {"window-state", 6}};
   std::size_t platform_permissions = 0;
   for (const auto& [name, count] : expected) {
     const PermissionManifest& manifest = manifests.at(name);
@@ -91,8 +92,9 @@ TEST(ManifestMapTest, DefaultSetsKeepTheirListedOrder) {
             (std::vector<std::string>{"core:path:default", "core:event:default", "core:window:default",
                                       "core:webview:default", "core:app:default", "core:image:default",
                                       "core:resources:default", "core:menu:default", "core:tray:default"}));
-  EXPECT_EQ(manifests.at("dialog").default_set->members,
-            (std::vector<std::string>{"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"}));
+  EXPECT_EQ(
+      manifests.at("dialog").default_set->members,
+      (std::vector<std::string>{"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"}));
   EXPECT_EQ(manifests.at("core:event").default_set->members,
             (std::vector<std::string>{"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}));
   const std::vector<std::string>& window = manifests.at("core:window").default_set->members;
@@ -103,10 +105,10 @@ TEST(ManifestMapTest, DefaultSetsKeepTheirListedOrder) {
   const struct {
     const char* component;
     std::size_t members;
-  } sizes[] = {{"core:app", 8},      {"core:event", 4}, {"core:image", 5},   {"core:menu", 22},
-               {"core:path", 8},     {"core:resources", 1}, {"core:tray", 12}, {"core:webview", 4},
-               {"core:window", 28},  {"deep-link", 1},  {"dialog", 5},       {"notification", 16},
-               {"shell", 1},         {"window-state", 3}};
+  } sizes[] = {{"core:app", 8},     {"core:event", 4},     {"core:image", 5}, {"core:menu", 22},
+               {"core:path", 8},    {"core:resources", 1}, {"core:tray", 12}, {"core:webview", 4},
+               {"core:window", 28}, {"deep-link", 1},      {"dialog", 5},     {"notification", 16},
+               {"shell", 1},        {"window-state", 3}};
   for (const auto& s : sizes) {
     const PermissionManifest& manifest = manifests.at(s.component);
     ASSERT_TRUE(manifest.default_set) << s.component;

@@ -54,9 +54,9 @@ TEST(SemanticVersionTest, RejectsMalformedTexts) {
 
 TEST(SemanticVersionTest, PrecedenceFollowsTheOrderingRules) {
   // Ascending, from the Semantic Versioning examples plus numeric edge cases.
-  const char* ascending[] = {"1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                             "1.0.0-beta.2",     "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                             "1.0.1",            "1.2.0",         "1.10.0",           "2.0.0"};
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                             "1.0.1",        "1.2.0",         "1.10.0",           "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     auto lower = SemanticVersion::parse(ascending[i]);
     auto higher = SemanticVersion::parse(ascending[i + 1]);
