@@ -9,7 +9,8 @@ void exit_fatally(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-  std::exit(kFatalExitCode);
+  // Other threads (the event loop, the workers) may still run: end without static destructors.
+  std::_Exit(kFatalExitCode);
 }
 
 }  // namespace brenvo

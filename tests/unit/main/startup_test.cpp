@@ -169,6 +169,31 @@ TEST_F(StartupTest, LaterLaunchesReachTheRunningInstance) {
   EXPECT_TRUE(app.window("main")->focused);
 }
 
+// The program's own fatal stop: one line on standard error and exit code 101.
+TEST(StartupFatalStop, WritesTheTextAndExitsWith101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::FakeApp app;
+        testing::FakeBuilder builder{app};
+        StartupOptions options;
+        options.build_context = [](context::AssetTable) -> std::unique_ptr<context::AppContext> {
+          throw context::ContextBuildError("a constant does not compile");
+        };
+        run_main(builder, options);
+      },
+      ::testing::ExitedWithCode(101),
+      "^the generated context failed during creation: a constant does not compile\n$");
+  EXPECT_EXIT(
+      {
+        EnvGuard env("BRENVO_URL", "brenvohq");
+        testing::FakeApp app;
+        testing::FakeBuilder builder{app};
+        run_main(builder);
+      },
+      ::testing::ExitedWithCode(101), "^Invalid BRENVO_URL: [^\n]+\n$");
+}
+
 TEST(StartupBuiltinContext, TheProgramsOwnContextBuilds) {
   testing::FakeApp app;
   testing::FakeBuilder builder{app};
