@@ -4,15 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "context/app_context.h"
-#include "context/grant.h"
-#include "context/manifests.h"
 
 namespace {
 
 using namespace brenvo;
 
+// A page of the web application on a subdomain, and the application's own address.
 constexpr std::string_view kPageUrl =
     "https://mail.brenvohq.com/app/inbox?folder=archive&page=2#message-4711";
+constexpr std::string_view kAppUrl = "https://brenvohq.com/app/";
 
 void BM_BuildAppContext(benchmark::State& state) {
   for (auto _ : state) {
@@ -30,6 +30,14 @@ void BM_ParsePageUrl(benchmark::State& state) {
 }
 BENCHMARK(BM_ParsePageUrl);
 
+void BM_ParseAppUrl(benchmark::State& state) {
+  for (auto _ : state) {
+    auto url = web::parse_url(kAppUrl);
+    benchmark::DoNotOptimize(url);
+  }
+}
+BENCHMARK(BM_ParseAppUrl);
+
 const context::AppContext& app_context() {
   static const context::AppContext built = context::build_app_context(context::AssetTable());
   return built;
@@ -46,6 +54,17 @@ void BM_AdmitRemoteCall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AdmitRemoteCall);
+
+void BM_AdmitAppPageCall(benchmark::State& state) {
+  const auto& check = app_context().access_check;
+  const web::Url url = *web::parse_url(kAppUrl);
+  const auto origin = context::CallOrigin::remote(url);
+  for (auto _ : state) {
+    auto rules = check.admit("read_watch_file", "main", "main", origin);
+    benchmark::DoNotOptimize(rules);
+  }
+}
+BENCHMARK(BM_AdmitAppPageCall);
 
 // A key reached twice: ten rules over the same four patterns, two passing.
 void BM_AdmitRemoteCallTenRules(benchmark::State& state) {
