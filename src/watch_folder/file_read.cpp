@@ -1,5 +1,8 @@
 #include "watch_folder/file_read.h"
 
+#include <algorithm>
+#include <span>
+
 #include "watch_folder/document_rules.h"
 #include "watch_folder/watch_config.h"
 #include "web/base64.h"
@@ -106,16 +109,27 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
   return bytes;
 }
 
+std::string json_base64_body(std::span<const std::uint8_t> content) {
+  // Base64 text needs no escaping, so the JSON string is the text between two quotes. It is
+  // encoded in slices of a multiple of three bytes, which join into the one text, so that the
+  // body is the only large buffer made for it.
+  constexpr std::size_t kSlice = 3 * 64 * 1024;
+  std::string body;
+  body.reserve((content.size() + 2) / 3 * 4 + 2);
+  body += '"';
+  for (std::size_t pos = 0; pos < content.size(); pos += kSlice) {
+    body += web::base64_encode(content.subspan(pos, std::min(kSlice, content.size() - pos)));
+  }
+  body += '"';
+  return body;
+}
+
 shell::CommandResult read_watch_file(shell::AppHandle& app, std::string_view rel_path) {
   auto folder = current_watch_folder(app);
   if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
   auto bytes = read_watched_file(*folder, rel_path);
   if (!bytes) return Failure{shell::CommandError(std::move(bytes).error())};
-  // Base64 text needs no escaping, so the JSON string is the text between two quotes.
-  std::string body = "\"";
-  body += web::base64_encode(*bytes);
-  body += '"';
-  return body;
+  return json_base64_body(*bytes);
 }
 
 }  // namespace brenvo::watch_folder

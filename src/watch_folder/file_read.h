@@ -4,6 +4,8 @@
 // links, on the real location and on the size. Every refusal is one fixed text.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
 
 std::string file_not_found_error(platform::FsError error);
 std::string read_failed_error(platform::FsError error);
+
+// The JSON string of the bytes in Base64.
+std::string json_base64_body(std::span<const std::uint8_t> content);
 
 // The body of `read_watch_file`.
 shell::CommandResult read_watch_file(shell::AppHandle& app, std::string_view rel_path);

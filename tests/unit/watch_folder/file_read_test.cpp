@@ -70,6 +70,15 @@ TEST(ReadPathText, ChecksInTheirOrder) {
   }
 }
 
+TEST(ReadAnswer, SlicedEncodingJoinsIntoOneBase64Text) {
+  for (const std::size_t size :
+       {0u, 1u, 2u, 3u, 3u * 64 * 1024, 3u * 64 * 1024 + 1, 3u * 64 * 1024 * 2 + 2}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    EXPECT_EQ(json_base64_body(bytes), "\"" + web::base64_encode(bytes) + "\"") << size;
+  }
+}
+
 class FileRead : public ::testing::Test {
  protected:
   std::string read_text(const std::string& rel_path, const std::string& folder = "") {
