@@ -103,13 +103,23 @@ std::optional<std::vector<const CommandRule*>> AccessCheck::admit(std::string_vi
                                                                   std::string_view window_label,
                                                                   std::string_view webview_label,
                                                                   const CallOrigin& origin) const {
-  std::vector<const CommandRule*> passing;
+  // Gathered on the stack first, so an admitted call costs one allocation and a refused one none.
+  std::array<const CommandRule*, 16> gathered;
+  std::size_t count = 0;
+  std::vector<const CommandRule*> overflow;
   const bool admitted =
       visit_passing_rules(key, window_label, webview_label, origin, [&](const CommandRule& rule) {
-        passing.push_back(&rule);
+        if (count < gathered.size())
+          gathered[count++] = &rule;
+        else
+          overflow.push_back(&rule);
         return true;
       });
   if (!admitted) return std::nullopt;
+  std::vector<const CommandRule*> passing;
+  passing.reserve(count + overflow.size());
+  passing.assign(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(count));
+  passing.insert(passing.end(), overflow.begin(), overflow.end());
   return passing;
 }
 
