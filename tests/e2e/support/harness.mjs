@@ -232,7 +232,17 @@ async function x(display, tool, args) {
 
 // Top-level client windows with their names, as "0x..." ids.
 export async function windowsNamed(display, name) {
-  const tree = await x(display, 'xwininfo', ['-root', '-tree']);
+  // Windows come and go while the tree is read (the engine makes short-lived ones): read again.
+  let tree;
+  for (let attempt = 0; ; attempt++) {
+    try {
+      tree = await x(display, 'xwininfo', ['-root', '-tree']);
+      break;
+    } catch (error) {
+      if (attempt >= 10) throw error;
+      await sleep(50);
+    }
+  }
   const ids = [];
   for (const line of tree.split('\n')) {
     const match = line.match(/^\s+(0x[0-9a-f]+) "([^"]*)"/);

@@ -1,0 +1,97 @@
+// The program's life: an invalid address stops it before any window, a mailto address given at
+// the first launch reaches the page after its first load, and closing window "main" from the
+// page hides it while the program keeps running.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil,
+  windowInfo, windowsNamed,
+} from './support/harness.mjs';
+
+const pages = {
+  'brenvohq.com': {
+    '/app/mailto': testPage(`
+      for (let i = 0; i < 100 && !window.__brenvoMailtoQueue; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      await report('queue', {queue: window.__brenvoMailtoQueue || null});
+    `),
+    '/app/close': testPage(`
+      await report('closing', {answer: await settle(window.__hostShell.core.invoke('window_close', {}))});
+      // The page goes on running while its window is hidden.
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await report('hidden', {visible: await settle(window.__hostShell.core.invoke('plugin:window|is_visible', {}))});
+    `),
+  },
+};
+
+let display;
+let origin;
+const homes = [];
+
+async function freshHome() {
+  const home = await makeHome();
+  homes.push(home);
+  return home;
+}
+
+before(async () => {
+  display = await startDisplay();
+  origin = await startOrigin((await freshHome()).root, pages);
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  for (const home of homes) await home.remove();
+});
+
+test('an invalid BRENVO_URL ends the program before any window', async () => {
+  const program = launch({ display: display.display, home: await freshHome(), origin, url: 'not a url' });
+  const seen = new Set();
+  // Watch the screen while the program runs: no window of its own may ever appear.
+  const watching = (async () => {
+    while (program.exitCode === null && program.signalCode === null) {
+      for (const id of await windowsNamed(display.display, 'Brenvo')) seen.add(id);
+      await sleep(50);
+    }
+  })();
+  const { code } = await Promise.race([
+    program.exited,
+    sleep(20000).then(() => ({ code: 'still running' })),
+  ]);
+  await watching;
+  assert.equal(code, 101);
+  assert.match(program.output, /Invalid BRENVO_URL/);
+  assert.equal(seen.size, 0);
+});
+
+test('a mailto argument of the first launch reaches the page after its first load', async () => {
+  const program = launch({
+    display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/mailto',
+    args: ['mailto:someone@example.com'],
+  });
+  try {
+    const { queue } = await origin.report('queue');
+    assert.deepEqual(queue, ['mailto:someone@example.com']);
+  } finally {
+    await stop(program);
+  }
+});
+
+test('window_close hides window "main" and the program keeps running', async () => {
+  const program = launch({ display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/close' });
+  try {
+    const id = await mainWindow(display.display);
+    const closing = await origin.report('closing');
+    assert.deepEqual(closing.answer, { ok: null });
+    await waitUntil('window "main" hidden', async () => !(await windowInfo(display.display, id)).mapped, 5000);
+    const hidden = await origin.report('hidden');
+    assert.deepEqual(hidden.visible, { ok: false });
+    assert.equal(program.exitCode, null);
+    // Hidden, not destroyed.
+    assert.ok((await windowsNamed(display.display, 'Brenvo')).includes(id));
+  } finally {
+    await stop(program);
+  }
+});

@@ -1,0 +1,126 @@
+// Navigation and new-window policy as the real web view applies it: the maker's sub-domains load
+// in the window, file addresses are cancelled, other hosts go to the system's opener, no window
+// is ever opened for a page, and every document gets one title bar.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  launch, mainWindow, makeHome, openedTargets, sleep, startDisplay, startOrigin, stopAll,
+  testPage, waitUntil, windowInfo, windowsNamed,
+} from './support/harness.mjs';
+
+// Counts the title bars once the after-load run of the title-bar script has had its turn.
+const countTitleBars = `
+  for (let i = 0; i < 40 && !document.getElementById('electron-titlebar'); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const titleBars = document.querySelectorAll('#electron-titlebar').length;
+`;
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`
+      ${countTitleBars}
+      const load = Number(sessionStorage.getItem('load') || 0) + 1;
+      sessionStorage.setItem('load', String(load));
+      await report('title-bars-' + load, {titleBars});
+      if (load < 3) location.reload();
+      else location.href = 'https://app.brenvohq.com/app/sub';
+    `),
+  },
+  'app.brenvohq.com': {
+    '/app/sub': testPage(`
+      const documentMark = Math.random();
+      const loadingBars = () => document.querySelectorAll('#brenvo-loading-bar').length;
+      for (let i = 0; i < 40 && !document.getElementById('electron-titlebar'); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const barsBefore = loadingBars();
+      await report('sub', {status: await settle(window.electronAPI.watchFolderStatus())});
+
+      location.href = 'file:///etc/hostname';
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      location.href = 'https://elsewhere.example/page';
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      // A cancelled navigation is no page load: the after-load scripts did not run again.
+      await report('stayed', {barsBefore, barsAfter: loadingBars()});
+      window.__mark = documentMark;
+
+      let mailto = null;
+      window.addEventListener('brenvo:mailto', (event) => { mailto = event.detail; });
+      document.getElementById('blank').click();
+      const popup = window.open('https://elsewhere.example/popup');
+      window.open('mailto:someone@example.com?subject=Hello');
+      for (let i = 0; i < 40 && mailto === null; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      // The engine may hand back a window object for a moment; no page ever lives in it.
+      for (let i = 0; i < 40 && popup && !popup.closed; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      await report('links', {popupGone: popup === null || popup.closed, mailto, stillHere: window.__mark === documentMark});
+    `, { body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' }),
+  },
+};
+
+let display;
+let origin;
+let home;
+let program;
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  origin = await startOrigin(home.root, pages);
+  program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  await home?.remove();
+});
+
+test('every document of window "main" holds exactly one title bar, also after reloads', async () => {
+  for (const load of [1, 2, 3]) {
+    const report = await origin.report(`title-bars-${load}`);
+    assert.equal(report.titleBars, 1, `load ${load}`);
+  }
+});
+
+test('a sub-domain of the maker loads in the window and may call the commands', async () => {
+  const sub = await origin.report('sub');
+  assert.equal(sub.host, 'app.brenvohq.com');
+  assert.ok(sub.status.ok, JSON.stringify(sub.status));
+});
+
+test('file addresses are cancelled and other hosts go to the system opener', async () => {
+  const stayed = await origin.report('stayed');
+  assert.equal(stayed.barsAfter, stayed.barsBefore);
+  assert.equal(stayed.href, 'https://app.brenvohq.com/app/sub');
+  const opened = await openedTargets(home);
+  assert.ok(opened.includes('https://elsewhere.example/page'), JSON.stringify(opened));
+  assert.ok(!opened.some((target) => target.startsWith('file:')), JSON.stringify(opened));
+});
+
+test('links for a new window open no window: the system opener or the page gets them', async () => {
+  const links = await origin.report('links');
+  assert.equal(links.stillHere, true);
+  assert.equal(links.popupGone, true);
+  assert.equal(links.mailto, 'mailto:someone@example.com?subject=Hello');
+  const opened = await waitUntil('both links at the opener', async () => {
+    const targets = await openedTargets(home);
+    return targets.includes('https://elsewhere.example/blank') && targets.includes('https://elsewhere.example/popup')
+      ? targets
+      : null;
+  }, 5000);
+  assert.ok(!opened.some((target) => target.startsWith('mailto:')), 'the mailto request went to the page only');
+  await sleep(300);
+  // Only window "main" is on the screen.
+  const shown = [];
+  for (const id of await windowsNamed(display.display, 'Brenvo')) {
+    if ((await windowInfo(display.display, id)).mapped) shown.push(id);
+  }
+  assert.equal(shown.length, 1);
+  assert.equal(await mainWindow(display.display), shown[0]);
+  assert.equal(program.exitCode, null);
+});
