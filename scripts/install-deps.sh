@@ -12,6 +12,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev
   xvfb xauth chromium nodejs openssl
+  # window checks of the end-to-end tests (xwininfo, xprop; pointer presses)
+  x11-utils xdotool
 )
 
 missing=()

@@ -109,6 +109,7 @@ async function makeCertificate(folder) {
 export async function startOrigin(folder, pages) {
   const reports = [];
   const waiters = new Set();
+  const signals = new Set();
   const server = createServer(await makeCertificate(folder), (request, response) => {
     const host = (request.headers.host || '').replace(/:\d+$/, '');
     const path = request.url.split('?')[0];
@@ -126,6 +127,11 @@ export async function startOrigin(folder, pages) {
         for (const waiter of waiters) waiter();
         response.end('ok');
       });
+      return;
+    }
+    if (path.startsWith('/signal/')) {
+      response.statusCode = signals.has(decodeURIComponent(path.slice('/signal/'.length))) ? 200 : 204;
+      response.end();
       return;
     }
     const page = pages[host]?.[path];
@@ -167,17 +173,26 @@ export async function startOrigin(folder, pages) {
     port,
     reports,
     report: (name, timeout) => report((r) => r.name === name, timeout),
+    // Lets a page waiting in waitSignal(name) go on.
+    signal: (name) => signals.add(name),
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }
 
 // A test page: `script` runs after the document has loaded; report(name, fields) posts to the
-// page's own origin.
+// page's own origin, and waitSignal(name) waits until the test calls origin.signal(name).
 export function testPage(script, { head = '', body = '' } = {}) {
   return `<!doctype html><html><head><meta charset="utf-8"><title>test page</title>${head}
 <script>
 function report(name, fields) {
   return fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({name: name, href: location.href}, fields || {}))});
+}
+async function waitSignal(name) {
+  for (;;) {
+    const answer = await fetch('/signal/' + encodeURIComponent(name));
+    if (answer.status === 200) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 function settle(promise) {
   return promise.then(function (value) { return {ok: value}; }, function (error) { return {error: error}; });

@@ -1,0 +1,122 @@
+// Window "main" as the user handles it: the drawn title bar moves the window and a double press
+// on it toggles maximize; the unread badge is drawn over the window icon.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
+
+import {
+  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stopAll, testPage, waitUntil, windowInfo,
+} from './support/harness.mjs';
+
+const run = promisify(execFile);
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`
+      for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const invoke = window.__hostShell.core.invoke;
+      let last = null;
+      // Reports each change of the maximized state, as the shell answers it.
+      setInterval(async () => {
+        const now = await invoke('plugin:window|is_maximized', {});
+        if (now !== last) { last = now; report('maximized-' + now); }
+      }, 100);
+      await report('ready');
+      for (const count of [7, 0]) {
+        await waitSignal('badge-' + count);
+        await window.__hostShell.core.invoke('set_badge_count', {count});
+        await report('badge-' + count);
+      }
+    `),
+  },
+};
+
+let display;
+let origin;
+let home;
+let program;
+let windowId;
+
+async function xdotool(...args) {
+  await run('xdotool', args, { env: { ...process.env, DISPLAY: display.display } });
+}
+
+async function iconSizes() {
+  const { props } = await windowInfo(display.display, windowId);
+  return [...props.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+}
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  origin = await startOrigin(home.root, pages);
+  program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
+  windowId = await mainWindow(display.display);
+  await origin.report('ready');
+  await origin.report('maximized-false');
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  await home?.remove();
+});
+
+test('a press on the title bar followed by a move moves the window', async () => {
+  const start = await windowInfo(display.display, windowId);
+  const x = start.x + 400;
+  const y = start.y + 15;
+  await xdotool('mousemove', String(x), String(y));
+  await xdotool('mousedown', '1');
+  await sleep(300);
+  for (let step = 1; step <= 10; step++) {
+    await xdotool('mousemove', String(x + step * 15), String(y + step * 8));
+    await sleep(30);
+  }
+  await xdotool('mouseup', '1');
+  const moved = await waitUntil('the window at its new place', async () => {
+    const now = await windowInfo(display.display, windowId);
+    return now.x !== start.x ? now : null;
+  }, 5000);
+  assert.ok(Math.abs(moved.x - start.x - 150) <= 20, `moved by ${moved.x - start.x}`);
+  assert.ok(Math.abs(moved.y - start.y - 80) <= 20, `moved by ${moved.y - start.y}`);
+});
+
+test('a press below the title bar does not move the window', async () => {
+  const start = await windowInfo(display.display, windowId);
+  const x = start.x + 400;
+  const y = start.y + 300;
+  await xdotool('mousemove', String(x), String(y));
+  await xdotool('mousedown', '1');
+  await sleep(300);
+  await xdotool('mousemove', String(x + 120), String(y + 60));
+  await sleep(200);
+  await xdotool('mouseup', '1');
+  await sleep(300);
+  const now = await windowInfo(display.display, windowId);
+  assert.deepEqual([now.x, now.y], [start.x, start.y]);
+});
+
+test('a double press on the title bar toggles maximize', async () => {
+  const start = await windowInfo(display.display, windowId);
+  await xdotool('mousemove', String(start.x + 400), String(start.y + 15));
+  await xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  await origin.report('maximized-true');
+  await sleep(300);
+  await xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  await waitUntil('maximize undone', () => origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
+});
+
+test('the unread badge is drawn over the window icon and removed again', async () => {
+  assert.deepEqual(await iconSizes(), ['16x16']);
+  origin.signal('badge-7');
+  await origin.report('badge-7');
+  await waitUntil('the badged icon', async () => (await iconSizes()).includes('32x32'), 5000);
+  origin.signal('badge-0');
+  await origin.report('badge-0');
+  await waitUntil('the plain icon again', async () => (await iconSizes()).join() === '16x16', 5000);
+});
