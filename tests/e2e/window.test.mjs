@@ -2,12 +2,15 @@
 // on it toggles maximize; the unread badge is drawn over the window icon.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stopAll, testPage, waitUntil, windowInfo,
+  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil,
+  windowInfo, windowsNamed,
 } from './support/harness.mjs';
 
 const run = promisify(execFile);
@@ -18,6 +21,11 @@ const pages = {
       for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
+      document.addEventListener('dragover', (event) => event.preventDefault());
+      document.addEventListener('drop', (event) => {
+        event.preventDefault();
+        report('dropped', {files: [...event.dataTransfer.files].map((file) => file.name)});
+      });
       const invoke = window.__hostShell.core.invoke;
       let last = null;
       // Reports each change of the maximized state, as the shell answers it.
@@ -119,4 +127,34 @@ test('the unread badge is drawn over the window icon and removed again', async (
   origin.signal('badge-0');
   await origin.report('badge-0');
   await waitUntil('the plain icon again', async () => (await iconSizes()).join() === '16x16', 5000);
+});
+
+test('a file dropped on the window reaches the page\'s own drop event', async () => {
+  const file = join(home.root, 'statement.pdf');
+  await writeFile(file, '%PDF-1.4\n');
+  const source = spawn(process.env.DRAG_SOURCE_BIN, [file, '1600', '600'], {
+    env: { ...process.env, DISPLAY: display.display, QT_QPA_PLATFORM: 'xcb' },
+    stdio: 'ignore',
+  });
+  try {
+    await waitUntil('the drag source', async () => (await windowsNamed(display.display, 'drag source')).length, 10000);
+    await sleep(300);
+    const target = await windowInfo(display.display, windowId);
+    await xdotool('mousemove', '1700', '700');
+    await xdotool('mousedown', '1');
+    await sleep(300);
+    for (let step = 1; step <= 20; step++) {
+      await xdotool('mousemove', String(1700 - step * 50), '600');
+      await sleep(40);
+    }
+    await xdotool('mousemove', String(target.x + 600), String(target.y + 400));
+    await sleep(300);
+    await xdotool('mousemove', String(target.x + 610), String(target.y + 410));
+    await sleep(300);
+    await xdotool('mouseup', '1');
+    const dropped = await origin.report('dropped', 10000);
+    assert.deepEqual(dropped.files, ['statement.pdf']);
+  } finally {
+    await stop(source);
+  }
 });
