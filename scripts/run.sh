@@ -6,7 +6,7 @@ build="${BRENVO_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 if [ ! -x "$build/brenvo" ]; then
-  echo "run: the program is not built yet (its window shell is still missing)" >&2
+  echo "run: $build/brenvo was not built; see the build output above" >&2
   exit 1
 fi
 # Chromium's sandbox cannot run as root; the web view then runs without it.
