@@ -60,14 +60,14 @@ std::size_t split_labels(std::string_view input, std::string_view* parts, std::s
 }
 
 // The opaque-host parser.
-Result<std::string> parse_opaque_host(std::string_view input) {
+Status parse_opaque_host(std::string_view input, std::string& out) {
   for (unsigned char c : input) {
     if (is_forbidden_host_code_point(c)) return fail("invalid domain character");
   }
-  std::string out;
+  out.clear();
   out.reserve(input.size());
   append_percent_encoded(out, input, EncodeSet::kC0Control);
-  return out;
+  return {};
 }
 
 // True for the bytes of a domain that needs no decoding, lowercasing or IDNA processing.
@@ -81,7 +81,8 @@ bool ends_in_a_number(std::string_view input) {
   if (!input.empty() && input.back() == '.') input.remove_suffix(1);
   const std::size_t dot = input.rfind('.');
   const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
-  if (last.empty()) return false;
+  // Numbers start with a digit; that rules out nearly every domain at once.
+  if (last.empty() || !is_ascii_digit(static_cast<unsigned char>(last[0]))) return false;
   bool all_digits = true;
   for (unsigned char c : last) all_digits = all_digits && is_ascii_digit(c);
   if (all_digits) return true;
@@ -242,39 +243,43 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
   }
 }
 
-Result<std::string> parse_host(std::string_view input, bool is_opaque) {
+Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return fail("invalid IPv6 address");
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return fail("invalid IPv6 address");
-    std::string out = "[";
+    out.assign(1, '[');
     append_ipv6(out, *address);
     out.push_back(']');
-    return out;
+    return {};
   }
-  if (is_opaque) return parse_opaque_host(input);
+  if (is_opaque) return parse_opaque_host(input, out);
   if (input.empty()) return fail("empty host");
 
   bool plain = true;
   for (unsigned char c : input) plain = plain && is_plain_domain_byte(c);
-  std::string ascii_domain;
   if (plain) {
-    ascii_domain.assign(input);
+    out.assign(input);
   } else {
-    std::string domain = input.find('%') == std::string_view::npos ? std::string(input) : percent_decode(input);
-    if (!is_valid_utf8(domain)) domain = to_utf8_lossy(domain);
-    auto converted = domain_to_ascii(domain);
+    // The input is valid UTF-8; only percent-decoding can make it invalid again.
+    Result<std::string> converted = std::string();
+    if (input.find('%') == std::string_view::npos) {
+      converted = domain_to_ascii(input);
+    } else {
+      std::string domain = percent_decode(input);
+      if (!is_valid_utf8(domain)) domain = to_utf8_lossy(domain);
+      converted = domain_to_ascii(domain);
+    }
     if (!converted) return fail(std::move(converted).error());
-    ascii_domain = std::move(*converted);
+    out = std::move(*converted);
   }
-  if (ends_in_a_number(ascii_domain)) {
-    const auto ipv4 = parse_ipv4(ascii_domain);
+  if (ends_in_a_number(out)) {
+    const auto ipv4 = parse_ipv4(out);
     if (!ipv4) return fail("invalid IPv4 address");
-    std::string out;
+    out.clear();
     append_ipv4(out, *ipv4);
-    return out;
   }
-  return ascii_domain;
+  return {};
 }
 
 }  // namespace brenvo::web

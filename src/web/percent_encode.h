@@ -61,7 +61,7 @@ inline constexpr std::array<std::uint8_t, 256> kEncodeSetTable = build_encode_se
 
 }  // namespace detail
 
-inline bool in_encode_set(unsigned char byte, EncodeSet set) {
+constexpr bool in_encode_set(unsigned char byte, EncodeSet set) {
   return (detail::kEncodeSetTable[byte] >> static_cast<unsigned>(set)) & 1u;
 }
 

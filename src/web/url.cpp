@@ -1,6 +1,7 @@
 #include "web/url.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "web/url_parser.h"
 #include "web/url_scheme.h"
@@ -19,54 +20,77 @@ void append_port(std::string& out, std::uint16_t port) {
 bool Url::is_special() const { return is_special_scheme(scheme_); }
 
 void Url::reserialize() {
-  std::size_t estimate = scheme_.size() + 1 + username_.size() + password_.size() + 16 + opaque_path_.size();
-  if (host_) estimate += host_->size();
-  for (const auto& segment : path_) estimate += segment.size() + 1;
-  if (query_) estimate += query_->size() + 1;
-  if (fragment_) estimate += fragment_->size() + 1;
-  href_.clear();
-  href_.reserve(estimate);
+  // The exact length first, so the text is written in place with one allocation at most.
+  char port_digits[8];
+  std::size_t port_length = 0;
+  if (host_ && port_) {
+    port_length = static_cast<std::size_t>(std::to_chars(port_digits, port_digits + sizeof port_digits, *port_).ptr -
+                                           port_digits);
+  }
+  const bool credentials = host_ && (!username_.empty() || !password_.empty());
+  const bool dot_prefix = !host_ && !has_opaque_path_ && path_.size() > 1 && path_[0].empty();
+  std::size_t length = scheme_.size() + 1;
+  if (host_) {
+    length += 2 + host_->size() + (port_ ? 1 + port_length : 0);
+    if (credentials) length += username_.size() + (password_.empty() ? 0 : 1 + password_.size()) + 1;
+  }
+  if (dot_prefix) length += 2;
+  if (has_opaque_path_) {
+    length += opaque_path_.size();
+  } else {
+    for (const auto& segment : path_) length += 1 + segment.size();
+  }
+  if (query_) length += 1 + query_->size();
+  if (fragment_) length += 1 + fragment_->size();
 
-  href_ += scheme_;
-  href_ += ':';
+  href_.resize(length);
+  char* out = href_.data();
+  const auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  const auto put_char = [&out](char c) { *out++ = c; };
+
+  put(scheme_);
+  put_char(':');
   port_begin_ = 0;
   if (host_) {
-    href_ += "//";
-    if (!username_.empty() || !password_.empty()) {
-      href_ += username_;
+    put("//");
+    if (credentials) {
+      put(username_);
       if (!password_.empty()) {
-        href_ += ':';
-        href_ += password_;
+        put_char(':');
+        put(password_);
       }
-      href_ += '@';
+      put_char('@');
     }
-    href_ += *host_;
+    put(*host_);
     if (port_) {
-      href_ += ':';
-      port_begin_ = static_cast<std::uint32_t>(href_.size());
-      append_port(href_, *port_);
+      put_char(':');
+      port_begin_ = static_cast<std::uint32_t>(out - href_.data());
+      put(std::string_view(port_digits, port_length));
     }
-  } else if (!has_opaque_path_ && path_.size() > 1 && path_[0].empty()) {
+  } else if (dot_prefix) {
     // Keeps "web+demo:/.//not-a-host/" from reading back as a URL with a host.
-    href_ += "/.";
+    put("/.");
   }
-  path_begin_ = static_cast<std::uint32_t>(href_.size());
+  path_begin_ = static_cast<std::uint32_t>(out - href_.data());
   if (has_opaque_path_) {
-    href_ += opaque_path_;
+    put(opaque_path_);
   } else {
     for (const auto& segment : path_) {
-      href_ += '/';
-      href_ += segment;
+      put_char('/');
+      put(segment);
     }
   }
-  path_end_ = static_cast<std::uint32_t>(href_.size());
+  path_end_ = static_cast<std::uint32_t>(out - href_.data());
   if (query_) {
-    href_ += '?';
-    href_ += *query_;
+    put_char('?');
+    put(*query_);
   }
   if (fragment_) {
-    href_ += '#';
-    href_ += *fragment_;
+    put_char('#');
+    put(*fragment_);
   }
 }
 

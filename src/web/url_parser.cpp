@@ -1,6 +1,8 @@
 #include "web/url_parser.h"
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "base/utf8.h"
@@ -19,6 +21,40 @@ constexpr bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_asc
 constexpr char to_ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
 constexpr bool is_c0_control_or_space(unsigned char c) { return c <= 0x20; }
 constexpr bool is_tab_or_newline(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// What a byte means to the scanning loops of the authority, host and path states.
+enum ByteClass : std::uint8_t {
+  kSlash = 1 << 0,
+  kBackslash = 1 << 1,
+  kQuestionMark = 1 << 2,
+  kNumberSign = 1 << 3,
+  kAtSign = 1 << 4,
+  kColon = 1 << 5,
+  kBracket = 1 << 6,
+  kPathEncoded = 1 << 7,  // in the path percent-encode set
+};
+
+constexpr std::array<std::uint8_t, 256> build_byte_classes() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    std::uint8_t bits = in_encode_set(static_cast<unsigned char>(b), EncodeSet::kPath) ? kPathEncoded : 0;
+    switch (b) {
+      case '/': bits |= kSlash; break;
+      case '\\': bits |= kBackslash; break;
+      case '?': bits |= kQuestionMark; break;
+      case '#': bits |= kNumberSign; break;
+      case '@': bits |= kAtSign; break;
+      case ':': bits |= kColon; break;
+      case '[':
+      case ']': bits |= kBracket; break;
+      default: break;
+    }
+    table[b] = bits;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = build_byte_classes();
 
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
@@ -39,6 +75,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
   return true;
 }
 
+// Dot segments are at most six bytes and start with "." or "%"; most segments fail that at once.
+bool may_be_dot_segment(std::string_view s) { return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%'); }
+
 bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
@@ -46,29 +85,79 @@ bool is_double_dot_segment(std::string_view s) {
          equals_ignoring_ascii_case(s, "%2e%2e");
 }
 
-// Removes leading and trailing C0 controls and spaces (only for a fresh parse) and every tab and
-// newline, copying the input only when something has to go.
-std::string_view clean_input(std::string_view input, bool trim, std::string& storage) {
+// Looks for tabs and newlines and for bytes above 0x7F, eight bytes at a time: a word with no
+// byte below 0x0E and none above 0x7F holds neither, and that is nearly every word of an address.
+void scan_for_special_bytes(std::string_view input, bool& has_tab_or_newline, bool& has_non_ascii) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, input.data() + i, 8);
+    high |= word;
+    // Sets a byte's high bit when that byte is below 0x0E (for bytes without the high bit).
+    const std::uint64_t below_0e = (word - kOnes * 0x0E) & ~word & kHighBits;
+    if (below_0e != 0) {
+      for (std::size_t j = i; j < i + 8; ++j) has_tab_or_newline |= is_tab_or_newline(static_cast<unsigned char>(input[j]));
+    }
+  }
+  for (; i < input.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    high |= c;
+    has_tab_or_newline |= is_tab_or_newline(c);
+  }
+  has_non_ascii = (high & kHighBits) != 0;
+}
+
+// UTF-8 validity checked only where it can fail: a multi-byte sequence consists of bytes above
+// 0x7F alone, so the text is valid exactly when every run of such bytes is.
+bool is_valid_utf8_islands(std::string_view input) {
+  std::size_t i = 0;
+  while (i < input.size()) {
+    if (i + 8 <= input.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, input.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(input[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < input.size() && static_cast<unsigned char>(input[end]) >= 0x80) ++end;
+    if (!is_valid_utf8(input.substr(i, end - i))) return false;
+    i = end;
+  }
+  return true;
+}
+
+// Makes the input a scalar-value string (invalid UTF-8 becomes U+FFFD), removes leading and
+// trailing C0 controls and spaces (only for a fresh parse) and every tab and newline. The input
+// is copied only when something has to change, which for most addresses is never.
+std::string_view prepare_input(std::string_view input, bool trim, std::string& storage) {
   if (trim) {
     while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.front()))) input.remove_prefix(1);
     while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.back()))) input.remove_suffix(1);
   }
   bool has_tab_or_newline = false;
-  for (unsigned char c : input) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+  bool has_non_ascii = false;
+  scan_for_special_bytes(input, has_tab_or_newline, has_non_ascii);
+  if (has_non_ascii && !is_valid_utf8_islands(input)) {
+    storage = to_utf8_lossy(input);
+    input = storage;
+  }
   if (!has_tab_or_newline) return input;
-  storage.clear();
-  storage.reserve(input.size());
+  std::string cleaned;
+  cleaned.reserve(input.size());
   for (unsigned char c : input) {
-    if (!is_tab_or_newline(c)) storage.push_back(static_cast<char>(c));
+    if (!is_tab_or_newline(c)) cleaned.push_back(static_cast<char>(c));
   }
+  storage = std::move(cleaned);
   return storage;
-}
-
-bool is_all_ascii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -85,7 +174,8 @@ class UrlStateMachine {
         url_(url),
         state_override_(state_override),
         state_(state_override.value_or(UrlParserState::kSchemeStart)),
-        special_(url.is_special()) {}
+        special_(url.is_special()),
+        file_(url.scheme_ == "file") {}
 
   Status run();
 
@@ -96,11 +186,21 @@ class UrlStateMachine {
   int at(std::ptrdiff_t index) const {
     return index >= 0 && index < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(index)]) : kEof;
   }
+  std::string_view slice(std::ptrdiff_t begin, std::ptrdiff_t end) const {
+    return input_.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  }
   // The input from the pointer on.
   std::string_view rest() const { return input_.substr(static_cast<std::size_t>(std::min(pointer_, size_))); }
   bool remaining_starts_with(char ch) const { return at(pointer_ + 1) == static_cast<unsigned char>(ch); }
   bool has_override() const { return state_override_.has_value(); }
   bool is_slash(int ch) const { return ch == '/' || (special_ && ch == '\\'); }
+  // The bytes that end an authority or a host: "/", "?", "#", and "\\" in special URLs.
+  std::uint8_t authority_end_classes() const {
+    return kSlash | kQuestionMark | kNumberSign | (special_ ? kBackslash : 0);
+  }
+  std::uint8_t byte_class(std::ptrdiff_t index) const {
+    return kByteClasses[static_cast<unsigned char>(input_[static_cast<std::size_t>(index)])];
+  }
 
   Outcome failure(std::string message) {
     error_ = std::move(message);
@@ -109,6 +209,7 @@ class UrlStateMachine {
   void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
     special_ = is_special_scheme(url_.scheme_);
+    file_ = url_.scheme_ == "file";
   }
   void start_query() {
     url_.query_.emplace();
@@ -161,15 +262,15 @@ class UrlStateMachine {
   std::string_view input_;
   std::ptrdiff_t size_;
   std::ptrdiff_t pointer_ = 0;
+  std::ptrdiff_t scheme_start_ = 0;
   const Url* base_;
   Url& url_;
   std::optional<UrlParserState> state_override_;
   UrlParserState state_;
   bool special_;
+  bool file_;
   std::string buffer_;
-  bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
-  bool password_token_seen_ = false;
   std::string error_;
 };
 
@@ -217,7 +318,7 @@ UrlStateMachine::Outcome UrlStateMachine::step() {
 
 void UrlStateMachine::shorten_path() {
   auto& path = url_.path_;
-  if (url_.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+  if (file_ && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
   if (!path.empty()) path.pop_back();
 }
 
@@ -225,7 +326,7 @@ void UrlStateMachine::shorten_path() {
 
 UrlStateMachine::Outcome UrlStateMachine::scheme_start_state() {
   if (is_ascii_alpha(c())) {
-    buffer_.push_back(to_ascii_lower(c()));
+    scheme_start_ = pointer_;
     state_ = UrlParserState::kScheme;
   } else if (!has_override()) {
     state_ = UrlParserState::kNoScheme;
@@ -237,47 +338,43 @@ UrlStateMachine::Outcome UrlStateMachine::scheme_start_state() {
 }
 
 UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
-  while (is_ascii_alphanumeric(c()) || c() == '+' || c() == '-' || c() == '.') {
-    buffer_.push_back(to_ascii_lower(c()));
-    ++pointer_;
-  }
-  if (c() == ':') {
-    if (has_override()) {
-      const bool buffer_special = is_special_scheme(buffer_);
-      if (special_ != buffer_special) return Outcome::kReturn;
-      if ((!url_.username_.empty() || !url_.password_.empty() || url_.port_) && buffer_ == "file") {
-        return Outcome::kReturn;
-      }
-      if (url_.scheme_ == "file" && url_.host_ && url_.host_->empty()) return Outcome::kReturn;
-    }
-    set_scheme(std::move(buffer_));
-    buffer_.clear();
-    if (has_override()) {
-      if (url_.port_ && url_.port_ == default_port(url_.scheme_)) url_.port_.reset();
-      return Outcome::kReturn;
-    }
-    if (url_.scheme_ == "file") {
-      state_ = UrlParserState::kFile;
-    } else if (special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
-      state_ = UrlParserState::kSpecialRelativeOrAuthority;
-    } else if (special_) {
-      state_ = UrlParserState::kSpecialAuthoritySlashes;
-    } else if (remaining_starts_with('/')) {
-      state_ = UrlParserState::kPathOrAuthority;
-      ++pointer_;
-    } else {
-      url_.has_opaque_path_ = true;
-      url_.opaque_path_.clear();
-      url_.path_.clear();
-      state_ = UrlParserState::kOpaquePath;
-    }
-  } else if (!has_override()) {
+  // The scheme is taken as one piece once its ":" is found.
+  while (is_ascii_alphanumeric(c()) || c() == '+' || c() == '-' || c() == '.') ++pointer_;
+  if (c() != ':') {
+    if (has_override()) return failure("invalid scheme");
     // Not a scheme after all: start over without one.
-    buffer_.clear();
     state_ = UrlParserState::kNoScheme;
     pointer_ = -1;
+    return Outcome::kContinue;
+  }
+  std::string scheme(slice(scheme_start_, pointer_));
+  for (char& ch : scheme) ch = to_ascii_lower(static_cast<unsigned char>(ch));
+  if (has_override()) {
+    if (special_ != is_special_scheme(scheme)) return Outcome::kReturn;
+    if ((!url_.username_.empty() || !url_.password_.empty() || url_.port_) && scheme == "file") {
+      return Outcome::kReturn;
+    }
+    if (file_ && url_.host_ && url_.host_->empty()) return Outcome::kReturn;
+  }
+  set_scheme(std::move(scheme));
+  if (has_override()) {
+    if (url_.port_ && url_.port_ == default_port(url_.scheme_)) url_.port_.reset();
+    return Outcome::kReturn;
+  }
+  if (file_) {
+    state_ = UrlParserState::kFile;
+  } else if (special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+    state_ = UrlParserState::kSpecialRelativeOrAuthority;
+  } else if (special_) {
+    state_ = UrlParserState::kSpecialAuthoritySlashes;
+  } else if (remaining_starts_with('/')) {
+    state_ = UrlParserState::kPathOrAuthority;
+    ++pointer_;
   } else {
-    return failure("invalid scheme");
+    url_.has_opaque_path_ = true;
+    url_.opaque_path_.clear();
+    url_.path_.clear();
+    state_ = UrlParserState::kOpaquePath;
   }
   return Outcome::kContinue;
 }
@@ -379,36 +476,30 @@ UrlStateMachine::Outcome UrlStateMachine::special_authority_ignore_slashes_state
 // ---- authority ----
 
 UrlStateMachine::Outcome UrlStateMachine::authority_state() {
-  while (true) {
-    const int ch = c();
-    if (ch == '@') {
-      if (at_sign_seen_) buffer_.insert(0, "%40");
-      at_sign_seen_ = true;
-      // Everything before the first ":" is the user name, the rest the password.
-      std::string_view credentials = buffer_;
-      if (!password_token_seen_) {
-        const std::size_t colon = credentials.find(':');
-        append_percent_encoded(url_.username_, credentials.substr(0, colon), EncodeSet::kUserinfo);
-        if (colon == std::string_view::npos) {
-          credentials = {};
-        } else {
-          password_token_seen_ = true;
-          credentials.remove_prefix(colon + 1);
-        }
-      }
-      append_percent_encoded(url_.password_, credentials, EncodeSet::kUserinfo);
-      buffer_.clear();
-    } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\')) {
-      if (at_sign_seen_ && buffer_.empty()) return failure("empty host");
-      pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-      buffer_.clear();
-      state_ = UrlParserState::kHost;
-      return Outcome::kContinue;
-    } else {
-      buffer_.push_back(static_cast<char>(ch));
-    }
-    ++pointer_;
+  // The authority runs to the next separator, and its credentials to the last "@" in it. Taking
+  // them in one piece gives what the Standard's step-by-step buffer does: every "@" inside the
+  // credentials is percent-encoded, and the first ":" splits the user name from the password.
+  std::ptrdiff_t end = pointer_;
+  std::ptrdiff_t last_at_sign = -1;
+  const std::uint8_t end_classes = authority_end_classes();
+  for (; end < size_; ++end) {
+    const std::uint8_t classes = byte_class(end);
+    if (classes & end_classes) break;
+    if (classes & kAtSign) last_at_sign = end;
   }
+  if (last_at_sign >= 0) {
+    const std::string_view credentials = slice(pointer_, last_at_sign);
+    const std::size_t colon = credentials.find(':');
+    append_percent_encoded(url_.username_, credentials.substr(0, colon), EncodeSet::kUserinfo);
+    if (colon != std::string_view::npos) {
+      append_percent_encoded(url_.password_, credentials.substr(colon + 1), EncodeSet::kUserinfo);
+    }
+    if (last_at_sign + 1 == end) return failure("empty host");
+    pointer_ = last_at_sign + 1;
+  }
+  state_ = UrlParserState::kHost;
+  --pointer_;
+  return Outcome::kContinue;
 }
 
 UrlStateMachine::Outcome UrlStateMachine::host_state() {
@@ -417,37 +508,40 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
     state_ = UrlParserState::kFileHost;
     return Outcome::kContinue;
   }
-  while (true) {
-    const int ch = c();
-    if (ch == ':' && !inside_brackets_) {
-      if (buffer_.empty()) return failure("empty host");
-      if (state_override_ == UrlParserState::kHostname) return failure("invalid host");
-      auto host = parse_host(buffer_, !special_);
-      if (!host) return failure(std::move(host).error());
-      url_.host_ = std::move(*host);
-      buffer_.clear();
-      state_ = UrlParserState::kPort;
-      return Outcome::kContinue;
+  // The host runs to a ":" outside brackets or to the next separator.
+  std::ptrdiff_t end = pointer_;
+  const std::uint8_t end_classes = authority_end_classes();
+  for (; end < size_; ++end) {
+    const std::uint8_t classes = byte_class(end);
+    if ((classes & (end_classes | kColon | kBracket)) == 0) continue;
+    if (classes & end_classes) break;
+    if (classes & kColon) {
+      if (!inside_brackets_) break;
+    } else {
+      inside_brackets_ = input_[static_cast<std::size_t>(end)] == '[';
     }
-    if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\')) {
-      --pointer_;
-      if (special_ && buffer_.empty()) return failure("empty host");
-      if (has_override() && buffer_.empty() &&
-          (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
-        return failure("empty host");
-      }
-      auto host = parse_host(buffer_, !special_);
-      if (!host) return failure(std::move(host).error());
-      url_.host_ = std::move(*host);
-      buffer_.clear();
-      state_ = UrlParserState::kPathStart;
-      return has_override() ? Outcome::kReturn : Outcome::kContinue;
-    }
-    if (ch == '[') inside_brackets_ = true;
-    if (ch == ']') inside_brackets_ = false;
-    buffer_.push_back(static_cast<char>(ch));
-    ++pointer_;
   }
+  const std::string_view host_text = slice(pointer_, end);
+  pointer_ = end;
+  if (c() == ':') {
+    if (host_text.empty()) return failure("empty host");
+    if (state_override_ == UrlParserState::kHostname) return failure("invalid host");
+    if (auto status = parse_host(host_text, !special_, url_.host_.emplace()); !status) {
+      return failure(std::move(status).error());
+    }
+    state_ = UrlParserState::kPort;
+    return Outcome::kContinue;
+  }
+  --pointer_;
+  if (special_ && host_text.empty()) return failure("empty host");
+  if (has_override() && host_text.empty() && (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
+    return failure("empty host");
+  }
+  if (auto status = parse_host(host_text, !special_, url_.host_.emplace()); !status) {
+    return failure(std::move(status).error());
+  }
+  state_ = UrlParserState::kPathStart;
+  return has_override() ? Outcome::kReturn : Outcome::kContinue;
 }
 
 UrlStateMachine::Outcome UrlStateMachine::port_state() {
@@ -548,10 +642,9 @@ UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
       if (has_override()) return Outcome::kReturn;
       state_ = UrlParserState::kPathStart;
     } else {
-      auto host = parse_host(buffer_, !special_);
-      if (!host) return failure(std::move(host).error());
-      if (*host == "localhost") host->clear();
-      url_.host_ = std::move(*host);
+      std::string& host = url_.host_.emplace();
+      if (auto status = parse_host(buffer_, !special_, host); !status) return failure(std::move(status).error());
+      if (host == "localhost") host.clear();
       if (has_override()) return Outcome::kReturn;
       buffer_.clear();
       state_ = UrlParserState::kPathStart;
@@ -583,26 +676,37 @@ UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
 UrlStateMachine::Outcome UrlStateMachine::path_state() {
   // The segment runs to the next separator; it is encoded straight into a new path entry, which
   // is dropped again if it turns out to be a dot segment.
-  std::ptrdiff_t end = pointer_;
-  for (; end < size_; ++end) {
-    const int ch = at(end);
-    if (is_slash(ch) || (!has_override() && (ch == '?' || ch == '#'))) break;
-  }
   auto& path = url_.path_;
+  if (path.capacity() == 0) path.reserve(4);  // most paths are short; saves regrowing
   std::string& segment = path.emplace_back(std::move(buffer_));
   buffer_.clear();
-  append_percent_encoded(segment, input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
-                         EncodeSet::kPath);
+  // Find the segment's end and encode it in the same pass.
+  const std::uint8_t end_classes =
+      kSlash | (special_ ? kBackslash : 0) | (has_override() ? 0 : kQuestionMark | kNumberSign);
+  std::ptrdiff_t run_start = pointer_;
+  std::ptrdiff_t end = pointer_;
+  for (; end < size_; ++end) {
+    const std::uint8_t classes = byte_class(end);
+    if (classes == 0) continue;
+    if (classes & end_classes) break;
+    if (classes & kPathEncoded) {
+      segment.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
+      append_percent_encoded_byte(segment, static_cast<unsigned char>(input_[static_cast<std::size_t>(end)]));
+      run_start = end + 1;
+    }
+  }
+  segment.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
   pointer_ = end;
   const int ch = c();
-  if (is_double_dot_segment(segment)) {
+  const bool dot_candidate = may_be_dot_segment(segment);
+  if (dot_candidate && is_double_dot_segment(segment)) {
     path.pop_back();
     shorten_path();
     if (!is_slash(ch)) path.emplace_back();
-  } else if (is_single_dot_segment(segment)) {
+  } else if (dot_candidate && is_single_dot_segment(segment)) {
     path.pop_back();
     if (!is_slash(ch)) path.emplace_back();
-  } else if (url_.scheme_ == "file" && path.size() == 1 && is_windows_drive_letter(segment)) {
+  } else if (file_ && path.size() == 1 && is_windows_drive_letter(segment)) {
     segment[1] = ':';
   }
   if (ch == '?') start_query();
@@ -638,6 +742,7 @@ UrlStateMachine::Outcome UrlStateMachine::query_state() {
   }
   if (!url_.query_) url_.query_.emplace();
   if (pointer_ < end) {
+    url_.query_->reserve(url_.query_->size() + static_cast<std::size_t>(end - pointer_));
     append_percent_encoded(*url_.query_,
                            input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
                            special_ ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
@@ -657,28 +762,19 @@ UrlStateMachine::Outcome UrlStateMachine::fragment_state() {
 // ---- entry points ----
 
 Result<Url> UrlParser::parse(std::string_view input, const Url* base) {
-  std::string utf8_storage;
-  if (!is_all_ascii(input) && !is_valid_utf8(input)) {
-    utf8_storage = to_utf8_lossy(input);
-    input = utf8_storage;
-  }
-  std::string cleaned_storage;
-  input = clean_input(input, /*trim=*/true, cleaned_storage);
-  Url url;
-  UrlStateMachine machine(input, base, url, std::nullopt);
+  std::string storage;
+  input = prepare_input(input, /*trim=*/true, storage);
+  // The URL is built inside the result, so returning it moves nothing.
+  Result<Url> result{Url()};
+  UrlStateMachine machine(input, base, *result, std::nullopt);
   if (auto status = machine.run(); !status) return fail(std::move(status).error());
-  url.reserialize();
-  return url;
+  result->reserialize();
+  return result;
 }
 
 Status UrlParser::parse_component(std::string_view input, Url& url, UrlParserState state_override) {
-  std::string utf8_storage;
-  if (!is_all_ascii(input) && !is_valid_utf8(input)) {
-    utf8_storage = to_utf8_lossy(input);
-    input = utf8_storage;
-  }
-  std::string cleaned_storage;
-  input = clean_input(input, /*trim=*/false, cleaned_storage);
+  std::string storage;
+  input = prepare_input(input, /*trim=*/false, storage);
   UrlStateMachine machine(input, nullptr, url, state_override);
   auto status = machine.run();
   url.reserialize();

@@ -38,6 +38,17 @@ ComponentMatcher::ComponentMatcher(std::vector<Part> parts, const PatternOptions
     group_of_part_.push_back(group_names_.size());
     if (part.type != PartType::kFixedText) group_names_.push_back(part.name);
   }
+  fixed_tail_after_.assign(parts_.size(), kNoFixedTail);
+  std::size_t tail = 0;
+  for (std::size_t i = parts_.size(); i-- > 0;) {
+    fixed_tail_after_[i] = tail;
+    const Part& part = parts_[i];
+    if (tail == kNoFixedTail || part.type != PartType::kFixedText || part.modifier != Modifier::kNone) {
+      tail = kNoFixedTail;
+    } else {
+      tail += part.value.size();
+    }
+  }
   // The two common shapes need no backtracking: "*" alone, and plain text.
   if (parts_.size() == 1 && parts_[0].type == PartType::kFullWildcard && parts_[0].modifier == Modifier::kNone &&
       parts_[0].prefix.empty() && parts_[0].suffix.empty()) {
@@ -89,7 +100,7 @@ bool ComponentMatcher::match_from(std::size_t part_index, std::size_t pos, Run& 
   const Part& part = parts_[part_index];
   const auto next = [&](std::size_t end) { return match_from(part_index + 1, end, run); };
   if (part.type == PartType::kFixedText) return match_fixed(part, pos, run, next);
-  return match_group(part, group_of_part_[part_index], pos, run, next);
+  return match_group(part, part_index, pos, run, next);
 }
 
 // "text", "(?:text)?", "(?:text)*" and "(?:text)+", all greedy.
@@ -115,11 +126,28 @@ bool ComponentMatcher::match_fixed(const Part& part, std::size_t pos, Run& run, 
   return false;
 }
 
+bool ComponentMatcher::body_can_span(const Part& part, std::string_view text, std::size_t begin,
+                                     std::size_t end) const {
+  if (part.type == PartType::kSegmentWildcard) {
+    if (end == begin) return false;
+    return options_.delimiter == '\0' || text.substr(begin, end - begin).find(options_.delimiter) == text.npos;
+  }
+  for (std::size_t i = begin; i < end; ++i) {
+    if (is_line_terminator(text[i])) return false;
+  }
+  return true;
+}
+
 // The ends a single group body can reach from `pos`, in the regexp's order: a segment wildcard
-// "[^d]+?" is lazy (shortest first), a full wildcard ".*" greedy (longest first).
+// "[^d]+?" is lazy (shortest first), a full wildcard ".*" greedy (longest first). With `only_end`
+// set, that is the one end worth trying.
 template <class Continue>
-bool ComponentMatcher::for_each_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next) const {
+bool ComponentMatcher::for_each_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next,
+                                         std::size_t only_end) const {
   const std::string_view text = run.text;
+  if (only_end != kNoFixedTail) {
+    return only_end >= pos && only_end <= text.size() && body_can_span(part, text, pos, only_end) && next(only_end);
+  }
   if (part.type == PartType::kSegmentWildcard) {
     for (std::size_t end = pos + 1; end <= text.size(); ++end) {
       if (options_.delimiter != '\0' && text[end - 1] == options_.delimiter) return false;
@@ -175,10 +203,16 @@ bool ComponentMatcher::match_repetitions(const Part& part, std::size_t pos, Run&
 }
 
 template <class Continue>
-bool ComponentMatcher::match_group(const Part& part, std::size_t group, std::size_t pos, Run& run,
+bool ComponentMatcher::match_group(const Part& part, std::size_t part_index, std::size_t pos, Run& run,
                                    Continue&& next) const {
+  const std::size_t group = group_of_part_[part_index];
   const bool optional = part.modifier == Modifier::kOptional || part.modifier == Modifier::kZeroOrMore;
   const bool repeated = part.modifier == Modifier::kZeroOrMore || part.modifier == Modifier::kOneOrMore;
+  // Where the body has to end when only plain text follows the group.
+  const std::size_t tail = fixed_tail_after_[part_index];
+  const std::size_t forced_end = tail == kNoFixedTail || tail + part.suffix.size() > run.text.size()
+                                     ? kNoFixedTail
+                                     : run.text.size() - tail - part.suffix.size();
 
   if (part.prefix.empty() && part.suffix.empty()) {
     if (repeated) {
@@ -190,11 +224,14 @@ bool ComponentMatcher::match_group(const Part& part, std::size_t group, std::siz
     }
     // "(body)" and "(body)?". A "?" round that matches nothing is refused, as in a regexp, so an
     // empty optional group is left unset rather than empty.
-    const bool matched = for_each_body_end(part, pos, run, [&](std::size_t end) {
-      if (optional && end == pos) return false;
-      run.capture(group, pos, end);
-      return next(end);
-    });
+    const bool matched = for_each_body_end(
+        part, pos, run,
+        [&](std::size_t end) {
+          if (optional && end == pos) return false;
+          run.capture(group, pos, end);
+          return next(end);
+        },
+        forced_end);
     if (matched || !optional) return matched;
     run.clear(group);
     return next(pos);
@@ -211,11 +248,14 @@ bool ComponentMatcher::match_group(const Part& part, std::size_t group, std::siz
       });
     } else {
       // "(?:prefix(body)suffix)" with "?" for optional.
-      matched = for_each_body_end(part, body_start, run, [&](std::size_t body_end) {
-        if (!literal_at(run.text, body_end, part.suffix)) return false;
-        run.capture(group, body_start, body_end);
-        return next(body_end + part.suffix.size());
-      });
+      matched = for_each_body_end(
+          part, body_start, run,
+          [&](std::size_t body_end) {
+            if (!literal_at(run.text, body_end, part.suffix)) return false;
+            run.capture(group, body_start, body_end);
+            return next(body_end + part.suffix.size());
+          },
+          forced_end);
     }
     if (matched) return true;
   }

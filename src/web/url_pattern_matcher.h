@@ -43,9 +43,11 @@ class ComponentMatcher {
   template <class Continue>
   bool match_fixed(const Part& part, std::size_t pos, Run& run, Continue&& next) const;
   template <class Continue>
-  bool match_group(const Part& part, std::size_t group, std::size_t pos, Run& run, Continue&& next) const;
+  bool match_group(const Part& part, std::size_t part_index, std::size_t pos, Run& run, Continue&& next) const;
   template <class Continue>
-  bool for_each_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next) const;
+  bool for_each_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next,
+                         std::size_t only_end = kNoFixedTail) const;
+  bool body_can_span(const Part& part, std::string_view text, std::size_t begin, std::size_t end) const;
   template <class Continue>
   bool for_each_repeated_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next) const;
   template <class Continue>
@@ -54,6 +56,11 @@ class ComponentMatcher {
 
   std::vector<Part> parts_;
   std::vector<std::size_t> group_of_part_;
+  // For each part, the length of the plain fixed text that makes up all the parts after it, or
+  // kNoFixedTail when a group or a modifier follows. A group before such a tail can only end
+  // where the tail begins, which spares trying its other ends.
+  std::vector<std::size_t> fixed_tail_after_;
+  static constexpr std::size_t kNoFixedTail = static_cast<std::size_t>(-1);
   std::vector<std::string> group_names_;
   PatternOptions options_;
   Shape shape_ = Shape::kGeneral;

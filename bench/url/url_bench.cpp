@@ -1,0 +1,238 @@
+// parse_url against QUrl (strict mode) and libcurl's curl_url on the same inputs, plus the cost
+// of one compiled URL pattern test. Prints nanoseconds per URL and the ratios after the run.
+//
+// Each library parses every input into a fresh result object (a Url, a QUrl, a CURLU handle),
+// since that is what one parse of one address costs a caller. Bases are parsed beforehand.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "url_corpus.h"
+#include "web/url.h"
+#include "web/url_pattern.h"
+
+namespace {
+
+using brenvo::bench::UrlInput;
+using brenvo::web::parse_url;
+using brenvo::web::Url;
+using brenvo::web::UrlPattern;
+
+constexpr std::size_t kCorpusSize = 100000;
+
+const std::vector<UrlInput>& wpt() {
+  static const std::vector<UrlInput> inputs = brenvo::bench::wpt_inputs();
+  return inputs;
+}
+
+const std::vector<std::string>& corpus() {
+  static const std::vector<std::string> inputs = brenvo::bench::generated_corpus(kCorpusSize);
+  return inputs;
+}
+
+void set_url_count(benchmark::State& state, std::size_t count, std::size_t rejected = 0) {
+  state.counters["urls"] = static_cast<double>(count);
+  state.counters["rejected"] = static_cast<double>(rejected);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+// ---- WPT inputs, relative ones against their base ----
+
+void BM_Wpt_Brenvo(benchmark::State& state) {
+  std::vector<std::optional<Url>> bases;
+  for (const auto& input : wpt()) {
+    auto base = input.base ? parse_url(*input.base) : brenvo::Result<Url>(brenvo::fail("none"));
+    bases.push_back(base ? std::optional<Url>(std::move(*base)) : std::nullopt);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < wpt().size(); ++i) {
+      auto url = parse_url(wpt()[i].input, bases[i] ? &*bases[i] : nullptr);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  set_url_count(state, wpt().size());
+}
+
+void BM_Wpt_QUrl(benchmark::State& state) {
+  std::vector<std::optional<QUrl>> bases;
+  std::vector<QString> inputs;
+  for (const auto& input : wpt()) {
+    bases.push_back(input.base ? std::optional<QUrl>(QUrl(QString::fromStdString(*input.base), QUrl::StrictMode))
+                               : std::nullopt);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < wpt().size(); ++i) {
+      QUrl url(QString::fromUtf8(wpt()[i].input.data(), static_cast<qsizetype>(wpt()[i].input.size())),
+               QUrl::StrictMode);
+      if (bases[i]) url = bases[i]->resolved(url);
+      benchmark::DoNotOptimize(url.isValid());
+    }
+  }
+  set_url_count(state, wpt().size());
+}
+
+void BM_Wpt_Curl(benchmark::State& state) {
+  std::vector<CURLU*> bases;
+  for (const auto& input : wpt()) {
+    CURLU* base = nullptr;
+    if (input.base) {
+      base = curl_url();
+      if (curl_url_set(base, CURLUPART_URL, input.base->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        curl_url_cleanup(base);
+        base = nullptr;
+      }
+    }
+    bases.push_back(base);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < wpt().size(); ++i) {
+      CURLU* url = bases[i] ? curl_url_dup(bases[i]) : curl_url();
+      benchmark::DoNotOptimize(curl_url_set(url, CURLUPART_URL, wpt()[i].input.c_str(), CURLU_NON_SUPPORT_SCHEME));
+      curl_url_cleanup(url);
+    }
+  }
+  for (CURLU* base : bases) curl_url_cleanup(base);
+  set_url_count(state, wpt().size());
+}
+
+// ---- the generated corpus of absolute addresses ----
+
+void BM_Corpus_Brenvo(benchmark::State& state) {
+  std::size_t rejected = 0;
+  for (const auto& input : corpus()) rejected += parse_url(input) ? 0 : 1;
+  for (auto _ : state) {
+    for (const auto& input : corpus()) {
+      auto url = parse_url(input);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  set_url_count(state, corpus().size(), rejected);
+}
+
+void BM_Corpus_QUrl(benchmark::State& state) {
+  std::size_t rejected = 0;
+  for (const auto& input : corpus()) {
+    rejected += QUrl(QString::fromStdString(input), QUrl::StrictMode).isValid() ? 0 : 1;
+  }
+  for (auto _ : state) {
+    for (const auto& input : corpus()) {
+      QUrl url(QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size())), QUrl::StrictMode);
+      benchmark::DoNotOptimize(url.isValid());
+    }
+  }
+  set_url_count(state, corpus().size(), rejected);
+}
+
+void BM_Corpus_Curl(benchmark::State& state) {
+  std::size_t rejected = 0;
+  for (const auto& input : corpus()) {
+    CURLU* url = curl_url();
+    rejected += curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK ? 0 : 1;
+    curl_url_cleanup(url);
+  }
+  for (auto _ : state) {
+    for (const auto& input : corpus()) {
+      CURLU* url = curl_url();
+      benchmark::DoNotOptimize(curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME));
+      curl_url_cleanup(url);
+    }
+  }
+  set_url_count(state, corpus().size(), rejected);
+}
+
+// ---- one page-pattern test per parsed URL of the corpus (the access check's URL work) ----
+
+void BM_Corpus_PagePatternTest(benchmark::State& state) {
+  std::vector<UrlPattern> patterns;
+  for (const char* text : {"https://brenvohq.com/*", "https://*.brenvohq.com/*", "https://brenvo.app/*",
+                           "https://*.brenvo.app/*"}) {
+    patterns.push_back(std::move(*UrlPattern::compile_page_pattern(text)));
+  }
+  std::vector<Url> urls;
+  for (const auto& input : corpus()) {
+    if (auto url = parse_url(input)) urls.push_back(std::move(*url));
+  }
+  std::size_t admitted = 0;
+  for (auto _ : state) {
+    for (const Url& url : urls) {
+      for (const UrlPattern& pattern : patterns) admitted += pattern.test(url) ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(admitted);
+  set_url_count(state, urls.size() * patterns.size());
+}
+
+BENCHMARK(BM_Wpt_Brenvo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Wpt_QUrl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Wpt_Curl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Corpus_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Corpus_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Corpus_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Corpus_PagePatternTest)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Prints the usual table, then nanoseconds per URL and each library's time over parse_url's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+      const auto urls = run.counters.find("urls");
+      if (urls == run.counters.end() || urls->second.value == 0) continue;
+      // CPU time, and the best of the repetitions: the machine may be busy with other work.
+      const double ns = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations) / urls->second.value;
+      const std::string name = run.run_name.function_name;
+      const auto known = ns_per_url_.find(name);
+      if (known == ns_per_url_.end() || ns < known->second) ns_per_url_[name] = ns;
+      if (const auto rejected = run.counters.find("rejected"); rejected != run.counters.end()) {
+        rejected_[name] = static_cast<long>(rejected->second.value);
+      }
+    }
+  }
+
+  void print_summary() const {
+    std::printf("\n%-28s %12s %10s  (CPU time, best of the repetitions)\n", "benchmark", "ns per URL", "vs brenvo");
+    for (const char* set : {"Wpt", "Corpus"}) {
+      const std::string ours = std::string("BM_") + set + "_Brenvo";
+      const auto base = ns_per_url_.find(ours);
+      for (const char* library : {"Brenvo", "QUrl", "Curl"}) {
+        const auto entry = ns_per_url_.find(std::string("BM_") + set + "_" + library);
+        if (entry == ns_per_url_.end()) continue;
+        const double ratio = base == ns_per_url_.end() ? 0 : entry->second / base->second;
+        const auto rejected = rejected_.find(entry->first);
+        std::printf("%-28s %12.1f %9.2fx", entry->first.c_str(), entry->second, ratio);
+        if (set == std::string("Corpus") && rejected != rejected_.end()) std::printf("   rejects %ld", rejected->second);
+        std::printf("\n");
+      }
+    }
+    if (const auto test = ns_per_url_.find("BM_Corpus_PagePatternTest"); test != ns_per_url_.end()) {
+      std::printf("%-28s %12.1f  (per pattern test)\n", test->first.c_str(), test->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ns_per_url_;
+  std::map<std::string, long> rejected_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;
+}

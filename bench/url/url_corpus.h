@@ -1,0 +1,24 @@
+#pragma once
+
+// Inputs for the URL benchmark.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenvo::bench {
+
+struct UrlInput {
+  std::string input;
+  std::optional<std::string> base;
+};
+
+// Every entry of tests/data/urltestdata.json, with its base.
+std::vector<UrlInput> wpt_inputs();
+
+// `count` absolute addresses of the kinds the program meets: https pages with paths, queries and
+// fragments, sub-domains, IDN hosts, IPv4 and IPv6 hosts, ports, credentials, percent-encoded and
+// dot segments, mailto links. The same seed gives the same corpus.
+std::vector<std::string> generated_corpus(std::size_t count, unsigned seed = 20261216);
+
+}  // namespace brenvo::bench
