@@ -38,6 +38,11 @@ const std::vector<std::string>& corpus() {
   return inputs;
 }
 
+const std::vector<std::string>& idn_corpus() {
+  static const std::vector<std::string> inputs = brenvo::bench::distinct_idn_corpus(kCorpusSize / 10);
+  return inputs;
+}
+
 void set_url_count(benchmark::State& state, std::size_t count, std::size_t rejected = 0) {
   state.counters["urls"] = static_cast<double>(count);
   state.counters["rejected"] = static_cast<double>(rejected);
@@ -103,50 +108,62 @@ void BM_Wpt_Curl(benchmark::State& state) {
   set_url_count(state, wpt().size());
 }
 
-// ---- the generated corpus of absolute addresses ----
+// ---- the generated corpora of absolute addresses ----
 
-void BM_Corpus_Brenvo(benchmark::State& state) {
+using Corpus = const std::vector<std::string>& (*)();
+
+template <Corpus inputs>
+void parse_all_brenvo(benchmark::State& state) {
   std::size_t rejected = 0;
-  for (const auto& input : corpus()) rejected += parse_url(input) ? 0 : 1;
+  for (const auto& input : inputs()) rejected += parse_url(input) ? 0 : 1;
   for (auto _ : state) {
-    for (const auto& input : corpus()) {
+    for (const auto& input : inputs()) {
       auto url = parse_url(input);
       benchmark::DoNotOptimize(url);
     }
   }
-  set_url_count(state, corpus().size(), rejected);
+  set_url_count(state, inputs().size(), rejected);
 }
 
-void BM_Corpus_QUrl(benchmark::State& state) {
+template <Corpus inputs>
+void parse_all_qurl(benchmark::State& state) {
   std::size_t rejected = 0;
-  for (const auto& input : corpus()) {
+  for (const auto& input : inputs()) {
     rejected += QUrl(QString::fromStdString(input), QUrl::StrictMode).isValid() ? 0 : 1;
   }
   for (auto _ : state) {
-    for (const auto& input : corpus()) {
+    for (const auto& input : inputs()) {
       QUrl url(QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size())), QUrl::StrictMode);
       benchmark::DoNotOptimize(url.isValid());
     }
   }
-  set_url_count(state, corpus().size(), rejected);
+  set_url_count(state, inputs().size(), rejected);
 }
 
-void BM_Corpus_Curl(benchmark::State& state) {
+template <Corpus inputs>
+void parse_all_curl(benchmark::State& state) {
   std::size_t rejected = 0;
-  for (const auto& input : corpus()) {
+  for (const auto& input : inputs()) {
     CURLU* url = curl_url();
     rejected += curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK ? 0 : 1;
     curl_url_cleanup(url);
   }
   for (auto _ : state) {
-    for (const auto& input : corpus()) {
+    for (const auto& input : inputs()) {
       CURLU* url = curl_url();
       benchmark::DoNotOptimize(curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME));
       curl_url_cleanup(url);
     }
   }
-  set_url_count(state, corpus().size(), rejected);
+  set_url_count(state, inputs().size(), rejected);
 }
+
+void BM_Corpus_Brenvo(benchmark::State& state) { parse_all_brenvo<corpus>(state); }
+void BM_Corpus_QUrl(benchmark::State& state) { parse_all_qurl<corpus>(state); }
+void BM_Corpus_Curl(benchmark::State& state) { parse_all_curl<corpus>(state); }
+void BM_DistinctIdn_Brenvo(benchmark::State& state) { parse_all_brenvo<idn_corpus>(state); }
+void BM_DistinctIdn_QUrl(benchmark::State& state) { parse_all_qurl<idn_corpus>(state); }
+void BM_DistinctIdn_Curl(benchmark::State& state) { parse_all_curl<idn_corpus>(state); }
 
 // ---- one page-pattern test per parsed URL of the corpus (the access check's URL work) ----
 
@@ -176,6 +193,9 @@ BENCHMARK(BM_Wpt_Curl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctIdn_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctIdn_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctIdn_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_PagePatternTest)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Prints the usual table, then nanoseconds per URL and each library's time over parse_url's.
@@ -200,7 +220,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void print_summary() const {
     std::printf("\n%-28s %12s %10s  (CPU time, best of the repetitions)\n", "benchmark", "ns per URL", "vs brenvo");
-    for (const char* set : {"Wpt", "Corpus"}) {
+    for (const char* set : {"Wpt", "Corpus", "DistinctIdn"}) {
       const std::string ours = std::string("BM_") + set + "_Brenvo";
       const auto base = ns_per_url_.find(ours);
       for (const char* library : {"Brenvo", "QUrl", "Curl"}) {
@@ -209,7 +229,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double ratio = base == ns_per_url_.end() ? 0 : entry->second / base->second;
         const auto rejected = rejected_.find(entry->first);
         std::printf("%-28s %12.1f %9.2fx", entry->first.c_str(), entry->second, ratio);
-        if (set == std::string("Corpus") && rejected != rejected_.end()) std::printf("   rejects %ld", rejected->second);
+        if (set != std::string("Wpt") && rejected != rejected_.end()) std::printf("   rejects %ld", rejected->second);
         std::printf("\n");
       }
     }

@@ -83,4 +83,17 @@ std::vector<std::string> generated_corpus(std::size_t count, unsigned seed) {
   return corpus;
 }
 
+std::vector<std::string> distinct_idn_corpus(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* const bases[] = {"m\xC3\xBCnchen.example", "b\xC3\xBC" "cher.de", "\xE4\xBE\x8B\xE3\x81\x88.jp",
+                               "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "caf\xC3\xA9.example.fr"};
+  std::vector<std::string> corpus;
+  corpus.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    corpus.push_back("https://shop" + std::to_string(i) + "." + bases[random() % std::size(bases)] + "/app/item/" +
+                     std::to_string(random() % 100000) + "?ref=mail");
+  }
+  return corpus;
+}
+
 }  // namespace brenvo::bench

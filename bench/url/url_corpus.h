@@ -21,4 +21,8 @@ std::vector<UrlInput> wpt_inputs();
 // dot segments, mailto links. The same seed gives the same corpus.
 std::vector<std::string> generated_corpus(std::size_t count, unsigned seed = 20261216);
 
+// `count` https addresses whose hosts are all different internationalised domain names, so no
+// host conversion can be remembered from an earlier address.
+std::vector<std::string> distinct_idn_corpus(std::size_t count, unsigned seed = 20261216);
+
 }  // namespace brenvo::bench

@@ -65,6 +65,50 @@ bool unicode_to_ascii(std::string_view domain, std::string& out) {
   return false;
 }
 
+// The last few conversions on this thread. The program meets the same hosts again and again,
+// and one UTS #46 pass costs more than all the rest of parsing a URL. The conversion depends on
+// nothing but its input, so a remembered answer is always the right one.
+class RecentConversions {
+ public:
+  static constexpr std::size_t kEntries = 8;
+  static constexpr std::size_t kMaxDomainLength = 128;
+
+  const std::string* find(std::string_view domain) const {
+    for (const Entry& entry : entries_) {
+      if (entry.used && entry.domain == domain) return &entry.ascii;
+    }
+    return nullptr;
+  }
+  void remember(std::string_view domain, const std::string& ascii) {
+    if (domain.size() > kMaxDomainLength) return;
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    entry.domain.assign(domain);
+    entry.ascii = ascii;
+    entry.used = true;
+  }
+
+ private:
+  struct Entry {
+    std::string domain;
+    std::string ascii;
+    bool used = false;
+  };
+  std::array<Entry, kEntries> entries_;
+  std::size_t next_ = 0;
+};
+
+bool cached_unicode_to_ascii(std::string_view domain, std::string& out) {
+  thread_local RecentConversions recent;
+  if (const std::string* known = recent.find(domain)) {
+    out = *known;
+    return true;
+  }
+  if (!unicode_to_ascii(domain, out)) return false;
+  recent.remember(domain, out);
+  return true;
+}
+
 }  // namespace
 
 bool is_forbidden_host_code_point(unsigned char c) { return kForbiddenHost[c]; }
@@ -77,7 +121,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
   if (ascii) {
     result.reserve(domain.size());
     for (unsigned char c : domain) result.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
-  } else if (!unicode_to_ascii(domain, result)) {
+  } else if (!cached_unicode_to_ascii(domain, result)) {
     return fail("invalid international domain name");
   }
   if (result.empty()) return fail("empty host");
