@@ -95,15 +95,22 @@ void BM_JsonStringBody(benchmark::State& state) {
 
 // 25 MiB is the largest file a page reads; 1 MiB shows the codec alone, without the cost of
 // the fresh pages that a 33 MiB text takes from the system on every run.
-#define BRENVO_BASE64_BENCH(name) \
-  BENCHMARK(name)->Arg(kPayloadBytes)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)
+// The fresh pages make single runs on 25 MiB vary by some 15 %, so each figure is the median of
+// five repetitions.
+#define BRENVO_BASE64_BENCH(name)     \
+  BENCHMARK(name)                     \
+      ->Arg(kPayloadBytes)            \
+      ->Arg(1024 * 1024)              \
+      ->Unit(benchmark::kMillisecond) \
+      ->Repetitions(5)                \
+      ->ReportAggregatesOnly(true)
 BRENVO_BASE64_BENCH(BM_Encode);
 BRENVO_BASE64_BENCH(BM_OpenSslEncode);
 BRENVO_BASE64_BENCH(BM_Decode);
 BRENVO_BASE64_BENCH(BM_OpenSslDecode);
 BRENVO_BASE64_BENCH(BM_JsonStringBody);
 
-// Keeps the console output and remembers each run's bytes per second for the summary.
+// Keeps the console output and remembers each benchmark's median bytes per second for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -111,7 +118,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       const auto found = run.counters.find("bytes_per_second");
       if (found != run.counters.end())
         rates_[run.run_name.function_name][run.run_name.args] = found->second.value;
