@@ -1,11 +1,226 @@
+// parse_url beyond the conformance data: failure texts, the program's own URLs (mailto, brenvo:,
+// sign-in addresses), input that is not valid UTF-8, the getters and use from several threads.
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "web/url.h"
 
 namespace brenvo::web {
 namespace {
 
-TEST(ParseUrl, Placeholder) { EXPECT_TRUE(parse_url("https://example.com/").ok()); }
+std::string join_segments(const std::vector<std::string>& segments) {
+  std::string joined;
+  for (std::size_t i = 0; i < segments.size(); ++i) joined += (i == 0 ? "" : "/") + segments[i];
+  return joined;
+}
+
+struct FailureCase {
+  const char* input;
+  const char* base;  // null for none
+  const char* message;
+};
+
+TEST(ParseUrl, FailuresCarryAShortText) {
+  const FailureCase cases[] = {
+      {"", nullptr, "relative URL without a base"},
+      {"/app/", nullptr, "relative URL without a base"},
+      {"brenvohq.com/app", nullptr, "relative URL without a base"},
+      {"other", "mailto:a@example.com", "relative URL with a cannot-be-a-base base"},
+      {"https://example.com:65536/", nullptr, "invalid port number"},
+      {"https://example.com:80a/", nullptr, "invalid port number"},
+      {"https://example.com:-1/", nullptr, "invalid port number"},
+      {"https://1.2.3.256/", nullptr, "invalid IPv4 address"},
+      {"https://0x100000000/", nullptr, "invalid IPv4 address"},
+      {"https://1.2.3.4.5/", nullptr, "invalid IPv4 address"},
+      {"https://09/", nullptr, "invalid IPv4 address"},
+      {"https://[::1/", nullptr, "invalid IPv6 address"},
+      {"https://[1:2:3:4:5:6:7:8:9]/", nullptr, "invalid IPv6 address"},
+      {"https://[::1::]/", nullptr, "invalid IPv6 address"},
+      {"https://[::1.2.3]/", nullptr, "invalid IPv6 address"},
+      {"https://exa mple.com/", nullptr, "invalid domain character"},
+      {"https://a<b.com/", nullptr, "invalid domain character"},
+      {"https://a%25b.com/", nullptr, "invalid domain character"},
+      {"sc://a b/", nullptr, "invalid domain character"},
+      {"https://", nullptr, "empty host"},
+      {"https://user@/app", nullptr, "empty host"},
+      {"https://:443/", nullptr, "empty host"},
+      {"https://a\xE2\x80\x8C" "b.com/", nullptr, "invalid international domain name"},  // a lone ZWNJ
+      {"https://\xEF\xBF\xBD.com/", nullptr, "invalid international domain name"},
+      {"https://%FF.com/", nullptr, "invalid international domain name"},
+      {"https://%C2%AD/", nullptr, "empty host"},  // a soft hyphen maps to nothing
+  };
+  for (const FailureCase& c : cases) {
+    const auto result = c.base ? parse_url(c.input, std::string_view(c.base)) : parse_url(c.input);
+    ASSERT_FALSE(result.ok()) << c.input << " parsed as " << result->href();
+    EXPECT_EQ(result.error(), c.message) << c.input;
+  }
+}
+
+TEST(ParseUrl, BaseThatDoesNotParseFailsWithItsOwnText) {
+  const auto result = parse_url("/oauth", std::string_view("https://:1/"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "empty host");
+}
+
+TEST(ParseUrl, MailtoKeepsAnOpaquePath) {
+  const auto url = parse_url("MAILTO:Someone@Example.com?subject=Invoice%20due&body=a b");
+  ASSERT_TRUE(url.ok());
+  EXPECT_EQ(url->scheme(), "mailto");
+  EXPECT_TRUE(url->has_opaque_path());
+  EXPECT_EQ(url->opaque_path(), "Someone@Example.com");
+  EXPECT_EQ(url->query(), "subject=Invoice%20due&body=a%20b");
+  EXPECT_FALSE(url->host().has_value());
+  EXPECT_EQ(url->href(), "mailto:Someone@Example.com?subject=Invoice%20due&body=a%20b");
+  EXPECT_EQ(url->origin(), "null");
+
+  // A later launch joins its arguments with "|", which stays as it is.
+  const auto joined = parse_url("mailto:a@example.com|word");
+  ASSERT_TRUE(joined.ok());
+  EXPECT_EQ(joined->href(), "mailto:a@example.com|word");
+}
+
+TEST(ParseUrl, BrenvoSchemeHostsAndPaths) {
+  struct Case {
+    const char* input;
+    std::optional<std::string> host;
+    bool opaque;
+    std::string path;  // the opaque path, or the segments joined by "/"
+  };
+  const Case cases[] = {
+      {"brenvo://oauth-complete", "oauth-complete", false, ""},
+      {"brenvo://oauth-complete/?code=1#x", "oauth-complete", false, ""},
+      {"brenvo:oauth-complete", std::nullopt, true, "oauth-complete"},
+      {"brenvo:///oauth-complete?code=1", "", false, "oauth-complete"},
+      {"brenvo://other/oauth-complete/more", "other", false, "oauth-complete/more"},
+      {"brenvo://OAUTH-COMPLETE", "OAUTH-COMPLETE", false, ""},  // opaque hosts keep their case
+      {"BRENVO://oauth-complete", "oauth-complete", false, ""},
+      {"brenvo:/oauth-complete", std::nullopt, false, "oauth-complete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto url = parse_url(c.input);
+    ASSERT_TRUE(url.ok()) << url.error();
+    EXPECT_EQ(url->scheme(), "brenvo");
+    EXPECT_EQ(url->host(), c.host);
+    EXPECT_EQ(url->has_opaque_path(), c.opaque);
+    if (c.opaque) {
+      EXPECT_EQ(url->opaque_path(), c.path);
+    } else {
+      EXPECT_EQ(join_segments(url->path_segments()), c.path);
+    }
+  }
+}
+
+TEST(ParseUrl, SignInAddressPieces) {
+  // The sign-in window builds "scheme://host[:port]" + path from the application address.
+  const auto app = parse_url("https://BrenvoHQ.com:8443/app/?tab=1#top");
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(app->scheme(), "https");
+  EXPECT_EQ(app->host(), "brenvohq.com");
+  EXPECT_EQ(app->port(), 8443);
+  EXPECT_EQ(app->port_text(), "8443");
+
+  const auto default_port = parse_url("https://brenvohq.com:443/app/");
+  ASSERT_TRUE(default_port.ok());
+  EXPECT_EQ(default_port->port(), std::nullopt);
+  EXPECT_EQ(default_port->href(), "https://brenvohq.com/app/");
+
+  const auto resolved = parse_url("https://brenvohq.com:8443/oauth/start?provider=google");
+  ASSERT_TRUE(resolved.ok());
+  EXPECT_EQ(resolved->pathname(), "/oauth/start");
+  EXPECT_EQ(resolved->search(), "?provider=google");
+}
+
+TEST(ParseUrl, GettersFollowTheUrlApi) {
+  const auto url = parse_url("https://user:pa%20ss@\xE4\xBE\x8B\xE3\x81\x88.jp:8080/a/./b/../c?q=1#frag");
+  ASSERT_TRUE(url.ok());
+  EXPECT_EQ(url->href(), "https://user:pa%20ss@xn--r8jz45g.jp:8080/a/c?q=1#frag");
+  EXPECT_EQ(url->protocol(), "https:");
+  EXPECT_EQ(url->username(), "user");
+  EXPECT_EQ(url->password(), "pa%20ss");
+  EXPECT_EQ(url->host_and_port(), "xn--r8jz45g.jp:8080");
+  EXPECT_EQ(url->hostname(), "xn--r8jz45g.jp");
+  EXPECT_EQ(url->port_text(), "8080");
+  EXPECT_EQ(url->port_view(), "8080");
+  EXPECT_EQ(url->pathname(), "/a/c");
+  EXPECT_EQ(url->pathname_view(), "/a/c");
+  EXPECT_EQ(url->search(), "?q=1");
+  EXPECT_EQ(url->hash(), "#frag");
+  EXPECT_EQ(url->origin(), "https://xn--r8jz45g.jp:8080");
+  EXPECT_TRUE(url->is_special());
+
+  // An empty query or fragment is there, but its getter is empty.
+  const auto empty = parse_url("https://example.com/?#");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->query(), "");
+  EXPECT_EQ(empty->fragment(), "");
+  EXPECT_EQ(empty->search(), "");
+  EXPECT_EQ(empty->hash(), "");
+  EXPECT_EQ(empty->href(), "https://example.com/?#");
+  EXPECT_EQ(empty->port_view(), "");
+
+  const auto file = parse_url("file:///C:/Users/a.pdf");
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->host(), "");
+  EXPECT_EQ(file->origin(), "null");
+  EXPECT_EQ(parse_url("blob:https://brenvohq.com/1234")->origin(), "https://brenvohq.com");
+  EXPECT_EQ(*parse_url("https://a.example/x#1"), *parse_url("HTTPS://A.EXAMPLE/x#1"));
+}
+
+TEST(ParseUrl, InvalidUtf8BecomesReplacementCharacters) {
+  const auto path = parse_url("https://example.com/a\xFF\xC3" "b");
+  ASSERT_TRUE(path.ok());
+  EXPECT_EQ(path->pathname(), "/a%EF%BF%BD%EF%BF%BDb");
+
+  const auto host = parse_url("https://ex\xFF" "ample.com/");
+  ASSERT_FALSE(host.ok());
+  EXPECT_EQ(host.error(), "invalid international domain name");
+
+  const auto opaque = parse_url("mailto:\xE0\x80" "a@example.com");
+  ASSERT_TRUE(opaque.ok());
+  EXPECT_EQ(opaque->opaque_path(), "%EF%BF%BD%EF%BF%BDa@example.com");
+}
+
+TEST(ParseUrl, StripsOuterControlsAndInnerTabsAndNewlines) {
+  const auto url = parse_url(" \x01\thttps://exa\tmple.com/a\nb\r?q=\t1 \x1F");
+  ASSERT_TRUE(url.ok());
+  EXPECT_EQ(url->href(), "https://example.com/ab?q=1");
+}
+
+TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
+  // More distinct hosts than the per-thread memory of recent conversions holds, on four threads.
+  const std::vector<std::pair<std::string, std::string>> hosts = {
+      {"m\xC3\xBCnchen.example", "xn--mnchen-3ya.example"},
+      {"b\xC3\xBC" "cher.de", "xn--bcher-kva.de"},
+      {"\xE4\xBE\x8B\xE3\x81\x88.jp", "xn--r8jz45g.jp"},
+      {"fa\xC3\x9F.de", "xn--fa-hia.de"},
+      {"\xE2\x98\x95.example", "xn--53h.example"},
+      {"caf\xC3\xA9.fr", "xn--caf-dma.fr"},
+      {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
+      {"\xC3\xA9.example", "xn--9ca.example"},
+      {"\xC3\xB1" "and\xC3\xBA.example", "xn--and-6ma2c.example"},
+      {"\xCE\xB1\xCE\xB2\xCE\xB3.gr", "xn--mxacd.gr"},
+  };
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+          const auto& [unicode, ascii] = hosts[(i + static_cast<std::size_t>(t) + static_cast<std::size_t>(round)) % hosts.size()];
+          const auto url = parse_url("https://" + unicode + "/");
+          if (!url || url->host() != ascii) ++mismatches[static_cast<std::size_t>(t)];
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
 
 }  // namespace
 }  // namespace brenvo::web
