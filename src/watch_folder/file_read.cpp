@@ -112,8 +112,8 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
 std::string json_base64_body(std::span<const std::uint8_t> content) {
   // Base64 text needs no escaping, so the JSON string is the text between two quotes. It is
   // encoded in slices of a multiple of three bytes, which join into the one text, so that the
-  // body is the only large buffer made for it.
-  constexpr std::size_t kSlice = 3 * 64 * 1024;
+  // body is the only large buffer made for it; a slice stays in the cache while it is copied.
+  constexpr std::size_t kSlice = 3 * 16 * 1024;
   std::string body;
   body.reserve((content.size() + 2) / 3 * 4 + 2);
   body += '"';
