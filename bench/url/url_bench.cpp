@@ -70,8 +70,9 @@ void BM_Wpt_QUrl(benchmark::State& state) {
   std::vector<std::optional<QUrl>> bases;
   std::vector<QString> inputs;
   for (const auto& input : wpt()) {
-    bases.push_back(input.base ? std::optional<QUrl>(QUrl(QString::fromStdString(*input.base), QUrl::StrictMode))
-                               : std::nullopt);
+    bases.push_back(input.base
+                        ? std::optional<QUrl>(QUrl(QString::fromStdString(*input.base), QUrl::StrictMode))
+                        : std::nullopt);
   }
   for (auto _ : state) {
     for (std::size_t i = 0; i < wpt().size(); ++i) {
@@ -100,7 +101,8 @@ void BM_Wpt_Curl(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < wpt().size(); ++i) {
       CURLU* url = bases[i] ? curl_url_dup(bases[i]) : curl_url();
-      benchmark::DoNotOptimize(curl_url_set(url, CURLUPART_URL, wpt()[i].input.c_str(), CURLU_NON_SUPPORT_SCHEME));
+      benchmark::DoNotOptimize(
+          curl_url_set(url, CURLUPART_URL, wpt()[i].input.c_str(), CURLU_NON_SUPPORT_SCHEME));
       curl_url_cleanup(url);
     }
   }
@@ -145,7 +147,8 @@ void parse_all_curl(benchmark::State& state) {
   std::size_t rejected = 0;
   for (const auto& input : inputs()) {
     CURLU* url = curl_url();
-    rejected += curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK ? 0 : 1;
+    rejected +=
+        curl_url_set(url, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK ? 0 : 1;
     curl_url_cleanup(url);
   }
   for (auto _ : state) {
@@ -208,7 +211,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto urls = run.counters.find("urls");
       if (urls == run.counters.end() || urls->second.value == 0) continue;
       // CPU time, and the best of the repetitions: the machine may be busy with other work.
-      const double ns = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations) / urls->second.value;
+      const double ns =
+          run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations) / urls->second.value;
       const std::string name = run.run_name.function_name;
       const auto known = ns_per_url_.find(name);
       if (known == ns_per_url_.end() || ns < known->second) ns_per_url_[name] = ns;
@@ -219,7 +223,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_summary() const {
-    std::printf("\n%-28s %12s %10s  (CPU time, best of the repetitions)\n", "benchmark", "ns per URL", "vs brenvo");
+    std::printf("\n%-28s %12s %10s  (CPU time, best of the repetitions)\n", "benchmark", "ns per URL",
+                "vs brenvo");
     for (const char* set : {"Wpt", "Corpus", "DistinctIdn"}) {
       const std::string ours = std::string("BM_") + set + "_Brenvo";
       const auto base = ns_per_url_.find(ours);
@@ -229,7 +234,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double ratio = base == ns_per_url_.end() ? 0 : entry->second / base->second;
         const auto rejected = rejected_.find(entry->first);
         std::printf("%-28s %12.1f %9.2fx", entry->first.c_str(), entry->second, ratio);
-        if (set != std::string("Wpt") && rejected != rejected_.end()) std::printf("   rejects %ld", rejected->second);
+        if (set != std::string("Wpt") && rejected != rejected_.end())
+          std::printf("   rejects %ld", rejected->second);
         std::printf("\n");
       }
     }

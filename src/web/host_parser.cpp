@@ -50,7 +50,8 @@ std::size_t split_labels(std::string_view input, std::string_view* parts, std::s
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = input.find('.', start);
-    const std::string_view part = input.substr(start, dot == std::string_view::npos ? input.npos : dot - start);
+    const std::string_view part =
+        input.substr(start, dot == std::string_view::npos ? input.npos : dot - start);
     if (count < max_parts) parts[count] = part;
     ++count;
     if (dot == std::string_view::npos || count > max_parts) break;
@@ -115,8 +116,12 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   std::size_t piece_index = 0;
   std::optional<std::size_t> compress;
   std::size_t pointer = 0;
-  const auto c = [&]() -> int { return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : -1; };
-  const auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<unsigned char>(input[i]) : -1; };
+  const auto c = [&]() -> int {
+    return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : -1;
+  };
+  const auto at = [&](std::size_t i) -> int {
+    return i < input.size() ? static_cast<unsigned char>(input[i]) : -1;
+  };
 
   if (c() == ':') {
     if (at(pointer + 1) != ':') return std::nullopt;

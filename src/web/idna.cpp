@@ -50,8 +50,8 @@ bool unicode_to_ascii(std::string_view domain, std::string& out) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = uidna_nameToASCII_UTF8(processor, domain.data(), static_cast<int32_t>(domain.size()),
-                                                  dest, capacity, &info, &status);
+    const int32_t length = uidna_nameToASCII_UTF8(
+        processor, domain.data(), static_cast<int32_t>(domain.size()), dest, capacity, &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
       large.resize(static_cast<std::size_t>(length));
       dest = large.data();

@@ -24,10 +24,14 @@ std::u32string decode(std::string_view text) {
 
 bool LabelPattern::Element::matches_one(char32_t c) const {
   switch (kind) {
-    case Kind::kLiteral: return c == literal;
-    case Kind::kAnyOne: return true;
-    case Kind::kAnyRun: return true;
-    case Kind::kClass: break;
+    case Kind::kLiteral:
+      return c == literal;
+    case Kind::kAnyOne:
+      return true;
+    case Kind::kAnyRun:
+      return true;
+    case Kind::kClass:
+      break;
   }
   bool member = false;
   for (const Range& range : ranges) member = member || (c >= range.first && c <= range.last);

@@ -28,7 +28,9 @@ constexpr bool is_one_of(std::string_view chars, unsigned char c) {
   return chars.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-constexpr std::uint8_t set_bit(EncodeSet set) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set)); }
+constexpr std::uint8_t set_bit(EncodeSet set) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set));
+}
 
 // One bit per EncodeSet for each byte value; each set adds its characters to the one it grows from.
 constexpr std::array<std::uint8_t, 256> build_encode_set_table() {

@@ -24,8 +24,8 @@ void Url::reserialize() {
   char port_digits[8];
   std::size_t port_length = 0;
   if (host_ && port_) {
-    port_length = static_cast<std::size_t>(std::to_chars(port_digits, port_digits + sizeof port_digits, *port_).ptr -
-                                           port_digits);
+    port_length = static_cast<std::size_t>(
+        std::to_chars(port_digits, port_digits + sizeof port_digits, *port_).ptr - port_digits);
   }
   const bool credentials = host_ && (!username_.empty() || !password_.empty());
   const bool dot_prefix = !host_ && !has_opaque_path_ && path_.size() > 1 && path_[0].empty();

@@ -39,15 +39,30 @@ constexpr std::array<std::uint8_t, 256> build_byte_classes() {
   for (unsigned b = 0; b < 256; ++b) {
     std::uint8_t bits = in_encode_set(static_cast<unsigned char>(b), EncodeSet::kPath) ? kPathEncoded : 0;
     switch (b) {
-      case '/': bits |= kSlash; break;
-      case '\\': bits |= kBackslash; break;
-      case '?': bits |= kQuestionMark; break;
-      case '#': bits |= kNumberSign; break;
-      case '@': bits |= kAtSign; break;
-      case ':': bits |= kColon; break;
+      case '/':
+        bits |= kSlash;
+        break;
+      case '\\':
+        bits |= kBackslash;
+        break;
+      case '?':
+        bits |= kQuestionMark;
+        break;
+      case '#':
+        bits |= kNumberSign;
+        break;
+      case '@':
+        bits |= kAtSign;
+        break;
+      case ':':
+        bits |= kColon;
+        break;
       case '[':
-      case ']': bits |= kBracket; break;
-      default: break;
+      case ']':
+        bits |= kBracket;
+        break;
+      default:
+        break;
     }
     table[b] = bits;
   }
@@ -60,7 +75,9 @@ bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
 
-bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
 
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
@@ -76,7 +93,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
 }
 
 // Dot segments are at most six bytes and start with "." or "%"; most segments fail that at once.
-bool may_be_dot_segment(std::string_view s) { return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%'); }
+bool may_be_dot_segment(std::string_view s) {
+  return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%');
+}
 
 bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 
@@ -99,7 +118,8 @@ void scan_for_special_bytes(std::string_view input, bool& has_tab_or_newline, bo
     // Sets a byte's high bit when that byte is below 0x0E (for bytes without the high bit).
     const std::uint64_t below_0e = (word - kOnes * 0x0E) & ~word & kHighBits;
     if (below_0e != 0) {
-      for (std::size_t j = i; j < i + 8; ++j) has_tab_or_newline |= is_tab_or_newline(static_cast<unsigned char>(input[j]));
+      for (std::size_t j = i; j < i + 8; ++j)
+        has_tab_or_newline |= is_tab_or_newline(static_cast<unsigned char>(input[j]));
     }
   }
   for (; i < input.size(); ++i) {
@@ -140,8 +160,10 @@ bool is_valid_utf8_islands(std::string_view input) {
 // is copied only when something has to change, which for most addresses is never.
 std::string_view prepare_input(std::string_view input, bool trim, std::string& storage) {
   if (trim) {
-    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.front()))) input.remove_prefix(1);
-    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.back()))) input.remove_suffix(1);
+    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.front())))
+      input.remove_prefix(1);
+    while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.back())))
+      input.remove_suffix(1);
   }
   bool has_tab_or_newline = false;
   bool has_non_ascii = false;
@@ -167,7 +189,8 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
 // copied or percent-encoded on its own, so bytes and code points give the same result.
 class UrlStateMachine {
  public:
-  UrlStateMachine(std::string_view input, const Url* base, Url& url, std::optional<UrlParserState> state_override)
+  UrlStateMachine(std::string_view input, const Url* base, Url& url,
+                  std::optional<UrlParserState> state_override)
       : input_(input),
         size_(static_cast<std::ptrdiff_t>(input.size())),
         base_(base),
@@ -182,9 +205,12 @@ class UrlStateMachine {
  private:
   enum class Outcome { kContinue, kReturn, kFailure };
 
-  int c() const { return pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : kEof; }
+  int c() const {
+    return pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : kEof;
+  }
   int at(std::ptrdiff_t index) const {
-    return index >= 0 && index < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(index)]) : kEof;
+    return index >= 0 && index < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(index)])
+                                       : kEof;
   }
   std::string_view slice(std::ptrdiff_t begin, std::ptrdiff_t end) const {
     return input_.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
@@ -291,27 +317,47 @@ Status UrlStateMachine::run() {
 
 UrlStateMachine::Outcome UrlStateMachine::step() {
   switch (state_) {
-    case UrlParserState::kSchemeStart: return scheme_start_state();
-    case UrlParserState::kScheme: return scheme_state();
-    case UrlParserState::kNoScheme: return no_scheme_state();
-    case UrlParserState::kSpecialRelativeOrAuthority: return special_relative_or_authority_state();
-    case UrlParserState::kPathOrAuthority: return path_or_authority_state();
-    case UrlParserState::kRelative: return relative_state();
-    case UrlParserState::kRelativeSlash: return relative_slash_state();
-    case UrlParserState::kSpecialAuthoritySlashes: return special_authority_slashes_state();
-    case UrlParserState::kSpecialAuthorityIgnoreSlashes: return special_authority_ignore_slashes_state();
-    case UrlParserState::kAuthority: return authority_state();
+    case UrlParserState::kSchemeStart:
+      return scheme_start_state();
+    case UrlParserState::kScheme:
+      return scheme_state();
+    case UrlParserState::kNoScheme:
+      return no_scheme_state();
+    case UrlParserState::kSpecialRelativeOrAuthority:
+      return special_relative_or_authority_state();
+    case UrlParserState::kPathOrAuthority:
+      return path_or_authority_state();
+    case UrlParserState::kRelative:
+      return relative_state();
+    case UrlParserState::kRelativeSlash:
+      return relative_slash_state();
+    case UrlParserState::kSpecialAuthoritySlashes:
+      return special_authority_slashes_state();
+    case UrlParserState::kSpecialAuthorityIgnoreSlashes:
+      return special_authority_ignore_slashes_state();
+    case UrlParserState::kAuthority:
+      return authority_state();
     case UrlParserState::kHost:
-    case UrlParserState::kHostname: return host_state();
-    case UrlParserState::kPort: return port_state();
-    case UrlParserState::kFile: return file_state();
-    case UrlParserState::kFileSlash: return file_slash_state();
-    case UrlParserState::kFileHost: return file_host_state();
-    case UrlParserState::kPathStart: return path_start_state();
-    case UrlParserState::kPath: return path_state();
-    case UrlParserState::kOpaquePath: return opaque_path_state();
-    case UrlParserState::kQuery: return query_state();
-    case UrlParserState::kFragment: return fragment_state();
+    case UrlParserState::kHostname:
+      return host_state();
+    case UrlParserState::kPort:
+      return port_state();
+    case UrlParserState::kFile:
+      return file_state();
+    case UrlParserState::kFileSlash:
+      return file_slash_state();
+    case UrlParserState::kFileHost:
+      return file_host_state();
+    case UrlParserState::kPathStart:
+      return path_start_state();
+    case UrlParserState::kPath:
+      return path_state();
+    case UrlParserState::kOpaquePath:
+      return opaque_path_state();
+    case UrlParserState::kQuery:
+      return query_state();
+    case UrlParserState::kFragment:
+      return fragment_state();
   }
   return Outcome::kContinue;
 }
@@ -534,7 +580,8 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
   }
   --pointer_;
   if (special_ && host_text.empty()) return failure("empty host");
-  if (has_override() && host_text.empty() && (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
+  if (has_override() && host_text.empty() &&
+      (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
     return failure("empty host");
   }
   if (auto status = parse_host(host_text, !special_, url_.host_.emplace()); !status) {
@@ -643,7 +690,8 @@ UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
       state_ = UrlParserState::kPathStart;
     } else {
       std::string& host = url_.host_.emplace();
-      if (auto status = parse_host(buffer_, !special_, host); !status) return failure(std::move(status).error());
+      if (auto status = parse_host(buffer_, !special_, host); !status)
+        return failure(std::move(status).error());
       if (host == "localhost") host.clear();
       if (has_override()) return Outcome::kReturn;
       buffer_.clear();
@@ -717,7 +765,8 @@ UrlStateMachine::Outcome UrlStateMachine::path_state() {
 UrlStateMachine::Outcome UrlStateMachine::opaque_path_state() {
   std::ptrdiff_t end = pointer_;
   while (end < size_ && at(end) != '?' && at(end) != '#') ++end;
-  const std::string_view text = input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
+  const std::string_view text =
+      input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
   append_percent_encoded(url_.opaque_path_, text, EncodeSet::kC0Control);
   // A space right before the query or fragment is encoded, so that it survives a reparse.
   if (end < size_ && !text.empty() && text.back() == ' ') {
@@ -743,9 +792,10 @@ UrlStateMachine::Outcome UrlStateMachine::query_state() {
   if (!url_.query_) url_.query_.emplace();
   if (pointer_ < end) {
     url_.query_->reserve(url_.query_->size() + static_cast<std::size_t>(end - pointer_));
-    append_percent_encoded(*url_.query_,
-                           input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
-                           special_ ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+    append_percent_encoded(
+        *url_.query_,
+        input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
+        special_ ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
   }
   pointer_ = end;
   if (c() == '#') start_fragment();

@@ -11,8 +11,8 @@
 
 namespace brenvo::web {
 
-using url_pattern::Component;
 using url_pattern::compile_component;
+using url_pattern::Component;
 using url_pattern::escape_pattern_string;
 
 struct UrlPattern::Impl {
@@ -142,8 +142,9 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
   auto processed = process_init(init);
   if (!processed) return fail(std::move(processed).error());
   UrlPatternInit& components = *processed;
-  for (auto* component : {&components.protocol, &components.username, &components.password, &components.hostname,
-                          &components.port, &components.pathname, &components.search, &components.hash}) {
+  for (auto* component :
+       {&components.protocol, &components.username, &components.password, &components.hostname,
+        &components.port, &components.pathname, &components.search, &components.hash}) {
     if (!*component) *component = "*";
   }
   if (is_special_scheme(*components.protocol)) {
@@ -158,25 +159,33 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
   PatternOptions path_options = kPathnameOptions;
   path_options.ignore_case = options.ignore_case;
 
-  Status status = compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol");
-  if (status) status = compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions, "username");
-  if (status) status = compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions, "password");
+  Status status =
+      compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol");
+  if (status)
+    status = compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions,
+                          "username");
+  if (status)
+    status = compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions,
+                          "password");
   if (status) {
     const auto hostname_callback =
         hostname_pattern_is_ipv6(*components.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
-    status = compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname");
+    status =
+        compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname");
   }
   if (status) status = compile_into(impl->port, *components.port, canonicalize_port, kDefaultOptions, "port");
   if (status) {
     // Special schemes have hierarchical paths with "/" segments; others keep their path opaque.
     if (matches_a_special_scheme(impl->protocol.matcher)) {
-      status = compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname");
+      status =
+          compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname");
     } else {
-      status = compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname, compile_options,
-                            "pathname");
+      status = compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname,
+                            compile_options, "pathname");
     }
   }
-  if (status) status = compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search");
+  if (status)
+    status = compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search");
   if (status) status = compile_into(impl->hash, *components.hash, canonicalize_hash, compile_options, "hash");
   if (!status) return fail(std::move(status).error());
   return UrlPattern(std::move(impl));

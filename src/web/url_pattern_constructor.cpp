@@ -10,7 +10,19 @@
 namespace brenvo::web::url_pattern {
 namespace {
 
-enum class State { kInit, kProtocol, kAuthority, kUsername, kPassword, kHostname, kPort, kPathname, kSearch, kHash, kDone };
+enum class State {
+  kInit,
+  kProtocol,
+  kAuthority,
+  kUsername,
+  kPassword,
+  kHostname,
+  kPort,
+  kPathname,
+  kSearch,
+  kHash,
+  kDone
+};
 
 // Works on lenient tokens, so pattern syntax ("{...}", ":name", "(...)") is never mistaken for a
 // component separator; the components are cut out of the input as they stand.
@@ -23,18 +35,29 @@ class ConstructorStringParser {
  private:
   std::optional<std::string>* component(State state) {
     switch (state) {
-      case State::kProtocol: return &result_.protocol;
-      case State::kUsername: return &result_.username;
-      case State::kPassword: return &result_.password;
-      case State::kHostname: return &result_.hostname;
-      case State::kPort: return &result_.port;
-      case State::kPathname: return &result_.pathname;
-      case State::kSearch: return &result_.search;
-      case State::kHash: return &result_.hash;
-      default: return nullptr;
+      case State::kProtocol:
+        return &result_.protocol;
+      case State::kUsername:
+        return &result_.username;
+      case State::kPassword:
+        return &result_.password;
+      case State::kHostname:
+        return &result_.hostname;
+      case State::kPort:
+        return &result_.port;
+      case State::kPathname:
+        return &result_.pathname;
+      case State::kSearch:
+        return &result_.search;
+      case State::kHash:
+        return &result_.hash;
+      default:
+        return nullptr;
     }
   }
-  const Token& safe_token(std::size_t index) const { return index < tokens_.size() ? tokens_[index] : tokens_.back(); }
+  const Token& safe_token(std::size_t index) const {
+    return index < tokens_.size() ? tokens_[index] : tokens_.back();
+  }
   bool is_non_special_pattern_char(std::size_t index, char value) const {
     const Token& token = safe_token(index);
     if (token.value.size() != 1 || token.value[0] != value) return false;
@@ -43,7 +66,8 @@ class ConstructorStringParser {
   }
   bool is_protocol_suffix() const { return is_non_special_pattern_char(token_index_, ':'); }
   bool next_is_authority_slashes() const {
-    return is_non_special_pattern_char(token_index_ + 1, '/') && is_non_special_pattern_char(token_index_ + 2, '/');
+    return is_non_special_pattern_char(token_index_ + 1, '/') &&
+           is_non_special_pattern_char(token_index_ + 2, '/');
   }
   bool is_identity_terminator() const { return is_non_special_pattern_char(token_index_, '@'); }
   bool is_password_prefix() const { return is_non_special_pattern_char(token_index_, ':'); }

@@ -50,8 +50,8 @@ ComponentMatcher::ComponentMatcher(std::vector<Part> parts, const PatternOptions
     }
   }
   // The two common shapes need no backtracking: "*" alone, and plain text.
-  if (parts_.size() == 1 && parts_[0].type == PartType::kFullWildcard && parts_[0].modifier == Modifier::kNone &&
-      parts_[0].prefix.empty() && parts_[0].suffix.empty()) {
+  if (parts_.size() == 1 && parts_[0].type == PartType::kFullWildcard &&
+      parts_[0].modifier == Modifier::kNone && parts_[0].prefix.empty() && parts_[0].suffix.empty()) {
     shape_ = Shape::kAnything;
   } else if (parts_.empty() || (parts_.size() == 1 && parts_[0].type == PartType::kFixedText &&
                                 parts_[0].modifier == Modifier::kNone)) {
@@ -67,7 +67,8 @@ bool ComponentMatcher::matches(std::string_view text) const {
       }
       return true;
     case Shape::kExactText:
-      return parts_.empty() ? text.empty() : text.size() == parts_[0].value.size() && literal_at(text, 0, parts_[0].value);
+      return parts_.empty() ? text.empty()
+                            : text.size() == parts_[0].value.size() && literal_at(text, 0, parts_[0].value);
     case Shape::kGeneral:
       break;
   }
@@ -75,7 +76,8 @@ bool ComponentMatcher::matches(std::string_view text) const {
   return match_from(0, 0, run);
 }
 
-bool ComponentMatcher::match(std::string_view text, std::vector<std::optional<std::string_view>>& groups) const {
+bool ComponentMatcher::match(std::string_view text,
+                             std::vector<std::optional<std::string_view>>& groups) const {
   std::vector<Capture> captures(group_names_.size());
   Run run{text, captures.data()};
   if (!match_from(0, 0, run)) return false;
@@ -130,7 +132,8 @@ bool ComponentMatcher::body_can_span(const Part& part, std::string_view text, st
                                      std::size_t end) const {
   if (part.type == PartType::kSegmentWildcard) {
     if (end == begin) return false;
-    return options_.delimiter == '\0' || text.substr(begin, end - begin).find(options_.delimiter) == text.npos;
+    return options_.delimiter == '\0' ||
+           text.substr(begin, end - begin).find(options_.delimiter) == text.npos;
   }
   for (std::size_t i = begin; i < end; ++i) {
     if (is_line_terminator(text[i])) return false;
@@ -146,7 +149,8 @@ bool ComponentMatcher::for_each_body_end(const Part& part, std::size_t pos, cons
                                          std::size_t only_end) const {
   const std::string_view text = run.text;
   if (only_end != kNoFixedTail) {
-    return only_end >= pos && only_end <= text.size() && body_can_span(part, text, pos, only_end) && next(only_end);
+    return only_end >= pos && only_end <= text.size() && body_can_span(part, text, pos, only_end) &&
+           next(only_end);
   }
   if (part.type == PartType::kSegmentWildcard) {
     for (std::size_t end = pos + 1; end <= text.size(); ++end) {
@@ -191,10 +195,10 @@ template <class Continue>
 bool ComponentMatcher::match_repetitions(const Part& part, std::size_t pos, Run& run, Continue&& next) const {
   const auto more = [&](auto& self, std::size_t end) -> bool {
     const std::size_t separator = part.suffix.size() + part.prefix.size();
-    if (literal_at(run.text, end, part.suffix) && literal_at(run.text, end + part.suffix.size(), part.prefix)) {
-      const bool matched = for_each_body_end(part, end + separator, run, [&](std::size_t body_end) {
-        return self(self, body_end);
-      });
+    if (literal_at(run.text, end, part.suffix) &&
+        literal_at(run.text, end + part.suffix.size(), part.prefix)) {
+      const bool matched = for_each_body_end(part, end + separator, run,
+                                             [&](std::size_t body_end) { return self(self, body_end); });
       if (matched) return true;
     }
     return literal_at(run.text, end, part.suffix) && next(end, end + part.suffix.size());
@@ -268,7 +272,8 @@ bool ComponentMatcher::match_group(const Part& part, std::size_t part_index, std
 
 namespace brenvo::web::url_pattern {
 
-Result<Component> compile_component(std::string_view input, EncodingCallback encode, const PatternOptions& options) {
+Result<Component> compile_component(std::string_view input, EncodingCallback encode,
+                                    const PatternOptions& options) {
   auto parts = parse_pattern_string(input, options, encode);
   if (!parts) return fail(std::move(parts).error());
   std::string pattern_string = generate_pattern_string(*parts, options);

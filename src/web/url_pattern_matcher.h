@@ -43,7 +43,8 @@ class ComponentMatcher {
   template <class Continue>
   bool match_fixed(const Part& part, std::size_t pos, Run& run, Continue&& next) const;
   template <class Continue>
-  bool match_group(const Part& part, std::size_t part_index, std::size_t pos, Run& run, Continue&& next) const;
+  bool match_group(const Part& part, std::size_t part_index, std::size_t pos, Run& run,
+                   Continue&& next) const;
   template <class Continue>
   bool for_each_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next,
                          std::size_t only_end = kNoFixedTail) const;
@@ -76,7 +77,8 @@ struct Component {
   ComponentMatcher matcher;
 };
 
-Result<Component> compile_component(std::string_view input, EncodingCallback encode, const PatternOptions& options);
+Result<Component> compile_component(std::string_view input, EncodingCallback encode,
+                                    const PatternOptions& options);
 
 // Whether a compiled protocol component matches any special scheme.
 bool matches_a_special_scheme(const ComponentMatcher& protocol);

@@ -18,10 +18,14 @@ std::string escape_regexp_string(std::string_view input) {
 
 std::string_view modifier_text(Modifier modifier) {
   switch (modifier) {
-    case Modifier::kZeroOrMore: return "*";
-    case Modifier::kOptional: return "?";
-    case Modifier::kOneOrMore: return "+";
-    case Modifier::kNone: break;
+    case Modifier::kZeroOrMore:
+      return "*";
+    case Modifier::kOptional:
+      return "?";
+    case Modifier::kOneOrMore:
+      return "+";
+    case Modifier::kNone:
+      break;
   }
   return "";
 }
@@ -31,7 +35,9 @@ char32_t first_code_point(std::string_view text) {
   return next_code_point(text, pos).value_or(0);
 }
 
-bool starts_with_ascii_digit(std::string_view text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
+bool starts_with_ascii_digit(std::string_view text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
 
 class PatternParser {
  public:
@@ -99,8 +105,9 @@ Status PatternParser::maybe_add_part_from_pending_fixed_value() {
   return {};
 }
 
-Status PatternParser::add_part(std::string prefix, const Token* name_token, const Token* regexp_or_wildcard_token,
-                               std::string suffix, const Token* modifier_token) {
+Status PatternParser::add_part(std::string prefix, const Token* name_token,
+                               const Token* regexp_or_wildcard_token, std::string suffix,
+                               const Token* modifier_token) {
   Modifier modifier = Modifier::kNone;
   if (modifier_token != nullptr) {
     if (modifier_token->value == "?") modifier = Modifier::kOptional;
@@ -173,7 +180,8 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
         pending_fixed_value_ += prefix;
         prefix.clear();
       }
-      if (auto status = maybe_add_part_from_pending_fixed_value(); !status) return fail(std::move(status).error());
+      if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
+        return fail(std::move(status).error());
       const Token* modifier_token = try_consume_modifier();
       if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, {}, modifier_token);
           !status) {
@@ -196,14 +204,15 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
       std::string suffix = consume_text();
       if (!consume_required(TokenType::kClose)) return fail("unclosed \"{\" group in pattern");
       const Token* modifier_token = try_consume_modifier();
-      if (auto status =
-              add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix), modifier_token);
+      if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
+                                 modifier_token);
           !status) {
         return fail(std::move(status).error());
       }
       continue;
     }
-    if (auto status = maybe_add_part_from_pending_fixed_value(); !status) return fail(std::move(status).error());
+    if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
+      return fail(std::move(status).error());
     if (!consume_required(TokenType::kEnd)) {
       return fail("unexpected \"" + std::string(tokens_[index_].value) + "\" in pattern");
     }
@@ -257,7 +266,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
       continue;
     }
     const bool custom_name = !starts_with_ascii_digit(part.name);
-    const bool prefix_is_option = options.prefix != '\0' && part.prefix.size() == 1 && part.prefix[0] == options.prefix;
+    const bool prefix_is_option =
+        options.prefix != '\0' && part.prefix.size() == 1 && part.prefix[0] == options.prefix;
     bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && !prefix_is_option);
     if (!needs_grouping && custom_name && part.type == PartType::kSegmentWildcard &&
         part.modifier == Modifier::kNone && next != nullptr && next->prefix.empty() && next->suffix.empty()) {
@@ -268,8 +278,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         needs_grouping = starts_with_ascii_digit(next->name);
       }
     }
-    if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::kFixedText &&
-        !previous->value.empty() && previous->value.back() == options.prefix && options.prefix != '\0') {
+    if (!needs_grouping && part.prefix.empty() && previous != nullptr &&
+        previous->type == PartType::kFixedText && !previous->value.empty() &&
+        previous->value.back() == options.prefix && options.prefix != '\0') {
       needs_grouping = true;
     }
     if (needs_grouping) result += '{';

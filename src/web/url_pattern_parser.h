@@ -29,8 +29,8 @@ enum class TokenizePolicy : std::uint8_t { kStrict, kLenient };
 
 struct Token {
   TokenType type = TokenType::kInvalidChar;
-  std::size_t index = 0;    // byte offset of the token's first code point in the input
-  std::string_view value;   // a view into the tokenized input
+  std::size_t index = 0;   // byte offset of the token's first code point in the input
+  std::string_view value;  // a view into the tokenized input
 };
 
 // Splits a pattern string (valid UTF-8) into tokens; the last one has type kEnd. Under the strict

@@ -26,7 +26,8 @@ class Tokenizer {
     next_index_ = index;
     get_next_code_point();
   }
-  void add_token(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length) {
+  void add_token(TokenType type, std::size_t next_position, std::size_t value_position,
+                 std::size_t value_length) {
     tokens_.push_back({type, index_, input_.substr(value_position, value_length)});
     index_ = next_position;
   }

@@ -10,11 +10,16 @@ namespace brenvo::web {
 
 inline bool is_special_scheme(std::string_view scheme) {
   switch (scheme.size()) {
-    case 2: return scheme == "ws";
-    case 3: return scheme == "ftp" || scheme == "wss";
-    case 4: return scheme == "http" || scheme == "file";
-    case 5: return scheme == "https";
-    default: return false;
+    case 2:
+      return scheme == "ws";
+    case 3:
+      return scheme == "ftp" || scheme == "wss";
+    case 4:
+      return scheme == "http" || scheme == "file";
+    case 5:
+      return scheme == "https";
+    default:
+      return false;
   }
 }
 

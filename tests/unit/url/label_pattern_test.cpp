@@ -46,7 +46,8 @@ TEST(LabelPattern, MatchesTheWholeLabel) {
   for (const Case& c : cases) {
     auto pattern = LabelPattern::compile(c.pattern);
     ASSERT_TRUE(pattern.ok()) << c.pattern << ": " << pattern.error();
-    EXPECT_EQ(pattern->matches(c.label), c.matches) << "\"" << c.pattern << "\" against \"" << c.label << "\"";
+    EXPECT_EQ(pattern->matches(c.label), c.matches)
+        << "\"" << c.pattern << "\" against \"" << c.label << "\"";
     EXPECT_EQ(pattern->text(), c.pattern);
   }
 }

@@ -131,7 +131,8 @@ std::string check_url_entry(const json& entry) {
   const auto compare = [&](const char* key, const std::string& actual) {
     if (!entry.contains(key)) return;
     const std::string expected = entry.at(key).get<std::string>();
-    if (actual != expected) differences += std::string(" ") + key + "=\"" + actual + "\" (expected \"" + expected + "\")";
+    if (actual != expected)
+      differences += std::string(" ") + key + "=\"" + actual + "\" (expected \"" + expected + "\")";
   };
   const Url& url = *result;
   compare("href", url.href());

@@ -35,12 +35,12 @@ const Case kCases[] = {
     {"https://brenvohq.com/", kFirst},
     {"https://brenvohq.com", kFirst},
     {"https://brenvohq.com/app/?tab=mail#inbox", kFirst},
-    {"https://brenvohq.com:443/app/", kFirst},  // the default port is no port
-    {"https://BrenvoHQ.COM/app/", kFirst},      // hosts are lower-cased by the parser
-    {"https://brenvo%48Q.com/", kFirst},        // percent-encoded host bytes decode to the same host
-    {"https://\xEF\xBD\x82renvohq.com/", kFirst},  // a full-width "b" maps to "b" under UTS #46
+    {"https://brenvohq.com:443/app/", kFirst},      // the default port is no port
+    {"https://BrenvoHQ.COM/app/", kFirst},          // hosts are lower-cased by the parser
+    {"https://brenvo%48Q.com/", kFirst},            // percent-encoded host bytes decode to the same host
+    {"https://\xEF\xBD\x82renvohq.com/", kFirst},   // a full-width "b" maps to "b" under UTS #46
     {"https://user:secret@brenvohq.com/", kFirst},  // credentials do not change the host
-    {"https://brenvohq.com\\app", kFirst},         // "\" is a path separator in special URLs
+    {"https://brenvohq.com\\app", kFirst},          // "\" is a path separator in special URLs
     {"https://brenvo.app/settings", kThird},
     // Sub-domains at any depth, but never the domain itself through the sub-domain pattern.
     {"https://app.brenvohq.com/", kSecond},
@@ -66,9 +66,11 @@ const Case kCases[] = {
     {"https://evil.example#.brenvohq.com", kNone},
     {"https://brenvohq.com./", kNone},  // the trailing dot makes another host text
     {"https://app.brenvohq.com./", kNone},
-    {"https://brenv\xD0\xBEhq.com/", kNone},    // Cyrillic "o"
-    {"https://brenvohq.c\xC3\xB2m/", kNone},    // "o" with a grave accent
-    {"https://brenvohq\xE3\x80\x82" "com.evil.example/", kNone},  // an ideographic full stop is a dot
+    {"https://brenv\xD0\xBEhq.com/", kNone},  // Cyrillic "o"
+    {"https://brenvohq.c\xC3\xB2m/", kNone},  // "o" with a grave accent
+    {"https://brenvohq\xE3\x80\x82"
+     "com.evil.example/",
+     kNone},  // an ideographic full stop is a dot
     {"https://brenvo.app.brenvohq.example/", kNone},
     {"https://brenvoapp/", kNone},
     {"https://[::1]/", kNone},

@@ -156,7 +156,8 @@ TEST(UrlPatternConstructorString, SplitsComponents) {
       {"https://example.com", {"https", "*", "*", "example.com", "", "*", "*", "*"}},
       {"https://example.com/", {"https", "*", "*", "example.com", "", "/", "*", "*"}},
       {"https://*:*", {"https", "*", "*", "*", "*", "*", "*", "*"}},
-      {"https://user\\:pw@example.com:8443/a?b#c", {"https", "user", "pw", "example.com", "8443", "/a", "b", "c"}},
+      {"https://user\\:pw@example.com:8443/a?b#c",
+       {"https", "user", "pw", "example.com", "8443", "/a", "b", "c"}},
       // Unescaped, ":pw" is a named group of the user name.
       {"https://user:pw@example.com/", {"https", "user:pw", "*", "example.com", "", "/", "*", "*"}},
       {"https://example.com?q", {"https", "*", "*", "example.com", "", "/", "q", "*"}},
@@ -214,15 +215,15 @@ TEST(UrlPatternCompile, ComponentDictionary) {
 
 TEST(UrlPatternCompile, RefusesMalformedPatternsWithAReason) {
   const char* const bad[] = {
-      "/no/protocol/*",                     // relative without a base URL
-      "https://example.com/:id(\\d+)",      // a regular expression group
-      "https://example.com/{unclosed",      // "{" without "}"
-      "https://example.com/:a/:a",          // the same name twice
-      "https://exa mple.com/",              // a space in the host
-      "https://example.com:99999/",         // a port out of range
-      "https://example.com/:",              // ":" without a name
-      "https://example.com/(",              // "(" without ")"
-      "htt^p://example.com/",               // not a scheme
+      "/no/protocol/*",                 // relative without a base URL
+      "https://example.com/:id(\\d+)",  // a regular expression group
+      "https://example.com/{unclosed",  // "{" without "}"
+      "https://example.com/:a/:a",      // the same name twice
+      "https://exa mple.com/",          // a space in the host
+      "https://example.com:99999/",     // a port out of range
+      "https://example.com/:",          // ":" without a name
+      "https://example.com/(",          // "(" without ")"
+      "htt^p://example.com/",           // not a scheme
   };
   for (const char* pattern : bad) {
     auto result = UrlPattern::compile(pattern);

@@ -48,7 +48,9 @@ TEST(ParseUrl, FailuresCarryAShortText) {
       {"https://", nullptr, "empty host"},
       {"https://user@/app", nullptr, "empty host"},
       {"https://:443/", nullptr, "empty host"},
-      {"https://a\xE2\x80\x8C" "b.com/", nullptr, "invalid international domain name"},  // a lone ZWNJ
+      {"https://a\xE2\x80\x8C"
+       "b.com/",
+       nullptr, "invalid international domain name"},  // a lone ZWNJ
       {"https://\xEF\xBF\xBD.com/", nullptr, "invalid international domain name"},
       {"https://%FF.com/", nullptr, "invalid international domain name"},
       {"https://%C2%AD/", nullptr, "empty host"},  // a soft hyphen maps to nothing
@@ -172,15 +174,21 @@ TEST(ParseUrl, GettersFollowTheUrlApi) {
 }
 
 TEST(ParseUrl, InvalidUtf8BecomesReplacementCharacters) {
-  const auto path = parse_url("https://example.com/a\xFF\xC3" "b");
+  const auto path = parse_url(
+      "https://example.com/a\xFF\xC3"
+      "b");
   ASSERT_TRUE(path.ok());
   EXPECT_EQ(path->pathname(), "/a%EF%BF%BD%EF%BF%BDb");
 
-  const auto host = parse_url("https://ex\xFF" "ample.com/");
+  const auto host = parse_url(
+      "https://ex\xFF"
+      "ample.com/");
   ASSERT_FALSE(host.ok());
   EXPECT_EQ(host.error(), "invalid international domain name");
 
-  const auto opaque = parse_url("mailto:\xE0\x80" "a@example.com");
+  const auto opaque = parse_url(
+      "mailto:\xE0\x80"
+      "a@example.com");
   ASSERT_TRUE(opaque.ok());
   EXPECT_EQ(opaque->opaque_path(), "%EF%BF%BD%EF%BF%BDa@example.com");
 }
@@ -195,14 +203,18 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   // More distinct hosts than the per-thread memory of recent conversions holds, on four threads.
   const std::vector<std::pair<std::string, std::string>> hosts = {
       {"m\xC3\xBCnchen.example", "xn--mnchen-3ya.example"},
-      {"b\xC3\xBC" "cher.de", "xn--bcher-kva.de"},
+      {"b\xC3\xBC"
+       "cher.de",
+       "xn--bcher-kva.de"},
       {"\xE4\xBE\x8B\xE3\x81\x88.jp", "xn--r8jz45g.jp"},
       {"fa\xC3\x9F.de", "xn--fa-hia.de"},
       {"\xE2\x98\x95.example", "xn--53h.example"},
       {"caf\xC3\xA9.fr", "xn--caf-dma.fr"},
       {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
       {"\xC3\xA9.example", "xn--9ca.example"},
-      {"\xC3\xB1" "and\xC3\xBA.example", "xn--and-6ma2c.example"},
+      {"\xC3\xB1"
+       "and\xC3\xBA.example",
+       "xn--and-6ma2c.example"},
       {"\xCE\xB1\xCE\xB2\xCE\xB3.gr", "xn--mxacd.gr"},
   };
   std::vector<std::thread> threads;
@@ -211,7 +223,8 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 200; ++round) {
         for (std::size_t i = 0; i < hosts.size(); ++i) {
-          const auto& [unicode, ascii] = hosts[(i + static_cast<std::size_t>(t) + static_cast<std::size_t>(round)) % hosts.size()];
+          const auto& [unicode, ascii] =
+              hosts[(i + static_cast<std::size_t>(t) + static_cast<std::size_t>(round)) % hosts.size()];
           const auto url = parse_url("https://" + unicode + "/");
           if (!url || url->host() != ascii) ++mismatches[static_cast<std::size_t>(t)];
         }
