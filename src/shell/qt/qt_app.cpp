@@ -181,17 +181,15 @@ void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::str
 
   // The origin is the calling page's current address as the web engine has it, never anything
   // the page's message says about itself.
-  const QUrl page_url = window.shell_page().url();
-  std::optional<web::Url> remote_url;
-  std::optional<context::CallOrigin> origin;
-  if (is_local_page_url(page_url)) {
-    origin = context::CallOrigin::local_page();
-  } else if (auto parsed = web::parse_url(page_url.toString(QUrl::FullyEncoded).toStdString())) {
-    remote_url = std::move(*parsed);
-    origin = context::CallOrigin::remote(*remote_url);
+  const WebViewWindow::PageOrigin& page = window.page_origin();
+  std::optional<std::vector<const context::CommandRule*>> rules;
+  if (page.local) {
+    rules = context_->access_check.admit(call.name, window.label(), window.label(),
+                                         context::CallOrigin::local_page());
+  } else if (page.url) {
+    rules = context_->access_check.admit(call.name, window.label(), window.label(),
+                                         context::CallOrigin::remote(*page.url));
   }
-  auto rules = origin ? context_->access_check.admit(call.name, window.label(), window.label(), *origin)
-                      : std::nullopt;
   if (!rules) {
     answer_invoke(call, Answer::failure(context::not_allowed_text(call.name)));
     return;

@@ -13,6 +13,7 @@
 
 #include "shell/qt/command_bridge.h"
 #include "shell/qt/icons.h"
+#include "shell/qt/local_scheme.h"
 #include "shell/qt/page_scripts.h"
 #include "shell/qt/pointer_move.h"
 #include "shell/qt/qt_app.h"
@@ -87,6 +88,20 @@ void WebViewWindow::load_address() {
 
 void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+const WebViewWindow::PageOrigin& WebViewWindow::page_origin() {
+  // Read afresh for every call; only the parse is kept, for as long as the address stays.
+  const QUrl address = page_->url();
+  if (address == origin_address_ && (origin_.local || origin_.url)) return origin_;
+  origin_address_ = address;
+  origin_ = {};
+  if (is_local_page_url(address)) {
+    origin_.local = true;
+  } else if (auto parsed = web::parse_url(address.toString(QUrl::FullyEncoded).toStdString())) {
+    origin_.url = std::move(*parsed);
+  }
+  return origin_;
 }
 
 void WebViewWindow::run_script(const QString& script) {

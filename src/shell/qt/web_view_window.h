@@ -12,6 +12,7 @@
 
 #include "shell/webview.h"
 #include "shell/window.h"
+#include "web/url.h"
 
 class QWebChannel;
 class QWebEngineProfile;
@@ -33,6 +34,14 @@ class WebViewWindow final : public QWebEngineView {
   const std::string& label() const { return ref_.label; }
   bool decorated() const { return spec_.decorations; }
   ShellPage& shell_page() { return *page_; }
+
+  // Where the page shown now comes from, as the access check takes it: one of the shell's local
+  // pages, or a remote page with its current address (nothing when that does not parse).
+  struct PageOrigin {
+    bool local = false;
+    std::optional<web::Url> url;
+  };
+  const PageOrigin& page_origin();
 
   // Loads the window's address; called once the window is in the shell's registry.
   void load_address();
@@ -59,6 +68,8 @@ class WebViewWindow final : public QWebEngineView {
   WindowRef ref_;
   WebViewWindowSpec spec_;
   QImage icon_;
+  QUrl origin_address_;  // the address `origin_` was taken from
+  PageOrigin origin_;
   ShellPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   CommandBridge* bridge_ = nullptr;

@@ -173,6 +173,7 @@ export async function startOrigin(folder, pages) {
     port,
     reports,
     report: (name, timeout) => report((r) => r.name === name, timeout),
+    reportMatching: report,
     // Lets a page waiting in waitSignal(name) go on.
     signal: (name) => signals.add(name),
     close: () => new Promise((resolve) => server.close(resolve)),
