@@ -64,7 +64,8 @@ std::optional<std::string> find_on_path(std::string_view name) {
     if (folder.empty() || folder.front() != '/') continue;
     std::string candidate = platform::join_path(folder, name);
     struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
       return candidate;
   }
   return std::nullopt;
@@ -112,10 +113,18 @@ Result<std::string> desktop_exec_argument(std::string_view argument) {
   std::string escaped;
   for (const char c : quoted) {
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           return fail("the program path holds a control character");
@@ -138,13 +147,16 @@ Result<std::string> url_handler_desktop_entry(std::string_view program_path,
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Brenvo\n"
-         "Exec=" + *exec + " %u\n"
+         "Exec=" +
+         *exec +
+         " %u\n"
          "NoDisplay=true\n"
-         "MimeType=" + mime_types + "\n";
+         "MimeType=" +
+         mime_types + "\n";
 }
 
-DeepLinks::DeepLinks(AppHandle& app, std::vector<std::string> schemes, const std::vector<std::string>& launch_args,
-                     std::string program_path)
+DeepLinks::DeepLinks(AppHandle& app, std::vector<std::string> schemes,
+                     const std::vector<std::string>& launch_args, std::string program_path)
     : app_(app), program_path_(std::move(program_path)) {
   for (std::string& scheme : schemes) {
     if (!is_scheme(scheme)) continue;
@@ -204,9 +216,10 @@ Status DeepLinks::register_schemes() {
 
   const auto xdg_mime = find_on_path("xdg-mime");
   if (!xdg_mime) return {};
-  QStringList arguments{QStringLiteral("default"), QString::fromUtf8(kUrlHandlerDesktopFile.data(),
-                                                                     kUrlHandlerDesktopFile.size())};
-  for (const std::string& scheme : schemes_) arguments << QString::fromStdString("x-scheme-handler/" + scheme);
+  QStringList arguments{QStringLiteral("default"),
+                        QString::fromUtf8(kUrlHandlerDesktopFile.data(), kUrlHandlerDesktopFile.size())};
+  for (const std::string& scheme : schemes_)
+    arguments << QString::fromStdString("x-scheme-handler/" + scheme);
   // Detached: the tool runs on its own and is reaped by the system, not by us.
   if (!QProcess::startDetached(QString::fromStdString(*xdg_mime), arguments)) {
     return fail("Couldn't start " + *xdg_mime);

@@ -37,8 +37,8 @@ class BusConnection {
     }
     static std::atomic<int> next_id{0};
     name_ = QStringLiteral("brenvo-notifications-%1").arg(next_id++);
-    bus_ = QDBusConnection::connectToBus(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
-                                         name_);
+    bus_ = QDBusConnection::connectToBus(
+        QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), name_);
   }
   ~BusConnection() {
     if (!name_.isEmpty()) QDBusConnection::disconnectFromBus(name_);
@@ -68,8 +68,8 @@ Result<std::string> text_option(const json& options, const char* key, std::strin
   const auto it = options.find(key);
   if (it == options.end() || it->is_null()) return std::string();
   if (!it->is_string()) {
-    return fail("invalid args `options` for command `" + std::string(command) + "`: invalid type for `" + key +
-                "`: " + web::describe_json_value(*it) + ", expected a string");
+    return fail("invalid args `options` for command `" + std::string(command) + "`: invalid type for `" +
+                key + "`: " + web::describe_json_value(*it) + ", expected a string");
   }
   return it->get<std::string>();
 }
@@ -119,10 +119,10 @@ Status show_desktop_notification(const DesktopNotification& notification, std::s
 
   QString body = QString::fromStdString(notification.body);
   if (markup) body = body_markup_escaped(body);
-  const QDBusMessage reply =
-      call(bus, QStringLiteral("Notify"),
-           {QStringLiteral("Brenvo"), QVariant::fromValue(0u), QString(), QString::fromStdString(notification.title),
-            body, QStringList(), QVariantMap(), QVariant::fromValue(-1)});
+  const QDBusMessage reply = call(bus, QStringLiteral("Notify"),
+                                  {QStringLiteral("Brenvo"), QVariant::fromValue(0u), QString(),
+                                   QString::fromStdString(notification.title), body, QStringList(),
+                                   QVariantMap(), QVariant::fromValue(-1)});
   if (reply.type() != QDBusMessage::ReplyMessage) return fail(failure_text(reply));
   return {};
 }

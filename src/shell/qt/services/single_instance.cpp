@@ -209,12 +209,13 @@ std::string current_working_folder() {
   return folder;
 }
 
-Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier, const LaunchMessage& launch) {
+Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier,
+                                                    const LaunchMessage& launch) {
   return claim(identifier, launch, Options{});
 }
 
-Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier, const LaunchMessage& launch,
-                                                    Options options) {
+Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier,
+                                                    const LaunchMessage& launch, Options options) {
   if (identifier.empty() || identifier.find('/') != std::string::npos) {
     return fail("the application identifier `" + identifier + "` cannot name a socket");
   }

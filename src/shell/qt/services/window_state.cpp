@@ -30,7 +30,9 @@ std::optional<int> int_field(const json& entry, const char* key, std::int64_t mi
   if (it == entry.end() || !it->is_number_integer()) return std::nullopt;
   if (it->is_number_unsigned()) {
     const auto value = it->get<std::uint64_t>();
-    if (value > static_cast<std::uint64_t>(max)) return std::nullopt;
+    if (value > static_cast<std::uint64_t>(max) || (min > 0 && value < static_cast<std::uint64_t>(min))) {
+      return std::nullopt;
+    }
     return static_cast<int>(value);
   }
   const auto value = it->get<std::int64_t>();
@@ -54,7 +56,8 @@ std::optional<WindowState> parse_entry(const json& entry) {
   const auto visible = bool_field(entry, "visible");
   const auto decorated = bool_field(entry, "decorated");
   const auto fullscreen = bool_field(entry, "fullscreen");
-  if (!x || !y || !width || !height || !maximized || !visible || !decorated || !fullscreen) return std::nullopt;
+  if (!x || !y || !width || !height || !maximized || !visible || !decorated || !fullscreen)
+    return std::nullopt;
   return WindowState{*x, *y, *width, *height, *maximized, *visible, *decorated, *fullscreen};
 }
 
@@ -92,11 +95,16 @@ Result<std::uint32_t> flags_arg(const json& args, std::string_view command) {
   if (!args.is_object()) return static_cast<std::uint32_t>(kStateAll);
   const auto it = args.find("flags");
   if (it == args.end() || it->is_null()) return static_cast<std::uint32_t>(kStateAll);
-  if (!it->is_number_unsigned() || it->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+  // Integers of either JSON kind count, as long as they fit.
+  const bool fits = it->is_number_unsigned()
+                        ? it->get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+                        : it->is_number_integer() && it->get<std::int64_t>() >= 0 &&
+                              it->get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+  if (!fits) {
     return fail(argument_failure(command, "flags",
                                  "invalid type: " + web::describe_json_value(*it) + ", expected u32"));
   }
-  return static_cast<std::uint32_t>(it->get<std::uint64_t>() & kStateAll);
+  return static_cast<std::uint32_t>(it->get<std::uint64_t>()) & kStateAll;
 }
 
 Result<std::string> label_arg(const json& args, std::string_view command) {
@@ -127,10 +135,14 @@ WindowStates parse_window_states(std::string_view text) {
 std::string window_states_json(const WindowStates& states) {
   json document = json::object();
   for (const auto& [label, state] : states) {
-    document[label] = {{"width", state.width},         {"height", state.height},
-                       {"x", state.x},                 {"y", state.y},
-                       {"maximized", state.maximized}, {"visible", state.visible},
-                       {"decorated", state.decorated}, {"fullscreen", state.fullscreen}};
+    document[label] = {{"width", state.width},
+                       {"height", state.height},
+                       {"x", state.x},
+                       {"y", state.y},
+                       {"maximized", state.maximized},
+                       {"visible", state.visible},
+                       {"decorated", state.decorated},
+                       {"fullscreen", state.fullscreen}};
   }
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -228,7 +240,8 @@ void WindowStateKeeper::track(const std::string& label, QWidget& window) {
 
 void WindowStateKeeper::capture(const std::string& label, const QWidget& window, std::uint32_t flags) {
   WindowState& state = states_[label];
-  const bool normal = !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+  const bool normal =
+      !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
   const QRect geometry = normal ? window.geometry() : window.normalGeometry();
   if (geometry.isValid()) {
     if (flags & kStateSize) {
