@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,21 @@ TEST(SingleInstance, ALaterLaunchGivesUpWhenTheLockHolderCannotBeReached) {
   auto later = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
   ASSERT_FALSE(later.ok());
   EXPECT_NE(later.error().find("Couldn't reach the running instance"), std::string::npos) << later.error();
+}
+
+TEST(SingleInstance, ALaterLaunchIsTheFirstWhenTheHolderEndsWhileItWaits) {
+  TempFolder folder;
+  auto holder = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
+  ASSERT_TRUE(holder.ok());
+  ::unlink(holder->instance->socket_path().c_str());  // ending: the socket went first
+  std::thread ender([&] {
+    std::this_thread::sleep_for(100ms);
+    holder->instance.reset();
+  });
+  auto later = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
+  ender.join();
+  ASSERT_TRUE(later.ok()) << later.error();
+  EXPECT_FALSE(later->handed_over());
 }
 
 TEST(SingleInstance, BadFramesAreDroppedAndTheConnectionClosed) {

@@ -125,12 +125,14 @@ TEST_F(WindowStateTest, SavesShortlyAfterAMoveAndAtOnceOnClose) {
   WindowStateKeeper keeper(app_folder());
   QWidget window;
   window.setGeometry(20, 30, 400, 300);
+  keeper.track("main", window);  // as the shell does: tracked before it shows
   window.show();
-  keeper.track("main", window);
   window.move(60, 70);  // the frame's position; the state keeps the inner geometry
   ASSERT_TRUE(
       pump_until([&] { return saved().count("main") && saved().at("main").y == window.geometry().y(); }, 3s));
   EXPECT_EQ(saved().at("main").x, window.geometry().x());
+  // Saved shown: a program that ends without closing it (killed, logged out) shows it again.
+  EXPECT_TRUE(saved().at("main").visible);
 
   window.resize(410, 310);
   window.close();  // no events processed: the close itself writes

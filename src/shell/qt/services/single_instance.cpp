@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -239,9 +240,11 @@ Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifie
       return fail("the launch's arguments are too long to hand to the running instance");
     }
     if (auto sent = hand_over(socket_path, frame, options.hand_over_timeout); !sent) {
-      return fail(std::move(sent).error());
+      // The holder may have been ending meanwhile; then this launch is the first after all.
+      if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return fail(std::move(sent).error());
+    } else {
+      return Claim{};
     }
-    return Claim{};
   }
 
   auto listening = listen_at(socket_path);

@@ -235,7 +235,8 @@ void WindowStateKeeper::track(const std::string& label, QWidget& window) {
   window.installEventFilter(tracker_.get());
   QObject::connect(&window, &QObject::destroyed, tracker_.get(),
                    [this](QObject* gone) { window_destroyed(gone); });
-  capture(label, window, kStateAll);
+  // Not shown yet: its visibility is the saved one (or shown) until it shows.
+  capture(label, window, kStateAll & ~kStateVisible);
 }
 
 void WindowStateKeeper::capture(const std::string& label, const QWidget& window, std::uint32_t flags) {
@@ -267,9 +268,13 @@ void WindowStateKeeper::window_event(QObject* watched, int event_type) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
-      // Visibility is taken when the window is closed and at exit, not as it hides: a window
-      // closed is saved as the user last saw it.
+      // Visibility is taken as the window shows, when it is closed and at exit, but not as it
+      // hides: a window closed is saved as the user last saw it.
       capture(tracked->second, window, kStateAll & ~kStateVisible);
+      schedule_save();
+      break;
+    case QEvent::Show:
+      capture(tracked->second, window, kStateAll);
       schedule_save();
       break;
     case QEvent::Close:
