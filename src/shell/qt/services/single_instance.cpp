@@ -250,13 +250,12 @@ Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifie
   auto listening = listen_at(socket_path);
   if (!listening) return fail(std::move(listening).error());
   return Claim{std::unique_ptr<SingleInstance>(
-      new SingleInstance(socket_path, lock_path, lock.release(), *listening, options.read_timeout))};
+      new SingleInstance(socket_path, lock.release(), *listening, options.read_timeout))};
 }
 
-SingleInstance::SingleInstance(std::string socket_path, std::string lock_path, int lock_fd, int listen_fd,
+SingleInstance::SingleInstance(std::string socket_path, int lock_fd, int listen_fd,
                                std::chrono::milliseconds read_timeout)
     : socket_path_(std::move(socket_path)),
-      lock_path_(std::move(lock_path)),
       lock_fd_(lock_fd),
       listen_fd_(listen_fd),
       read_timeout_(read_timeout) {}

@@ -86,13 +86,11 @@ class SingleInstance {
   const std::string& socket_path() const { return socket_path_; }
 
  private:
-  SingleInstance(std::string socket_path, std::string lock_path, int lock_fd, int listen_fd,
-                 std::chrono::milliseconds read_timeout);
+  SingleInstance(std::string socket_path, int lock_fd, int listen_fd, std::chrono::milliseconds read_timeout);
   void take_pending_connections();
   void read_from(QLocalSocket* socket);
 
   std::string socket_path_;
-  std::string lock_path_;
   int lock_fd_ = -1;
   int listen_fd_ = -1;  // owned by `server_` once it listens
   std::chrono::milliseconds read_timeout_;
