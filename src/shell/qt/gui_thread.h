@@ -39,8 +39,9 @@ class GuiThread {
     if (is_current()) return std::optional<T>(task());
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> answer = promise->get_future();
-    // A dropped task destroys the promise unfulfilled, which releases the waiter below.
-    const bool posted = post([promise, &task]() mutable { promise->set_value(task()); });
+    // The task is the promise's only owner: a dropped task destroys it unfulfilled, which
+    // releases the waiter below.
+    const bool posted = post([promise = std::move(promise), &task]() mutable { promise->set_value(task()); });
     if (!posted) return std::nullopt;
     try {
       return std::optional<T>(answer.get());
