@@ -205,7 +205,7 @@ window.addEventListener('load', function () { setTimeout(async function () { ${s
 
 // ---- the program ----
 
-export function launch({ display, home, origin, url, args = [], extraEnv = {} }) {
+export function launch({ display, home, origin, url, args = [], extraEnv = {}, binary = BRENVO }) {
   const hosts = ['brenvohq.com', 'app.brenvohq.com', 'evil.example']
     .map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`)
     .join(', ');
@@ -223,7 +223,7 @@ export function launch({ display, home, origin, url, args = [], extraEnv = {} })
   };
   if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   if (url !== undefined) env.BRENVO_URL = url;
-  const child = track(spawn(BRENVO, args, { env, stdio: ['ignore', 'pipe', 'pipe'] }));
+  const child = track(spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] }));
   child.output = '';
   child.stdout.on('data', (chunk) => (child.output += chunk));
   child.stderr.on('data', (chunk) => (child.output += chunk));

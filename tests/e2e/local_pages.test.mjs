@@ -1,0 +1,70 @@
+// The shell's own local pages and its command bridge, seen from a local page of the shell probe:
+// calls from the local origin are admitted by the grant's local rules, refusals and bad input
+// get clear answers, and the shell's own commands answer themselves.
+
+import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launch, makeHome, openedTargets, startDisplay, startOrigin, stopAll } from './support/harness.mjs';
+
+const localPage = `<!doctype html><html><head><meta charset="utf-8"><title>local</title></head><body><script>
+function settle(promise) {
+  return promise.then((value) => ({ok: value}), (error) => ({error}));
+}
+function send(cmd, argsText) {
+  return new Promise((resolve) => window.__hostShellTransport.send(cmd, argsText, (ok, body) => resolve({ok, body})));
+}
+addEventListener('load', async () => {
+  const invoke = window.__hostShell.core.invoke;
+  const found = {
+    href: location.href,
+    // Several calls at once: each gets its own answer.
+    own: await Promise.all([1, 2, 3].map((n) => settle(invoke('watch_folder_status', {n})))),
+    notGranted: await settle(invoke('plugin:dialog|open', {})),
+    unknown: await settle(invoke('no_such_command', {})),
+    notAvailable: await settle(invoke('plugin:menu|new', {})),
+    badArgs: await send('watch_folder_status', '{not json'),
+    title: await settle(invoke('plugin:window|title', {})),
+    size: await settle(invoke('plugin:window|inner_size', {})),
+    openFile: await settle(invoke('plugin:shell|open', {path: 'file:///etc/passwd'})),
+    openWeb: await settle(invoke('plugin:shell|open', {path: 'https://brenvohq.com/help'})),
+  };
+  fetch('https://brenvohq.com/report', {method: 'POST', mode: 'no-cors', body: JSON.stringify(Object.assign({name: 'local'}, found))});
+});
+</script></body></html>`;
+
+let display;
+let origin;
+let home;
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  origin = await startOrigin(home.root, {});
+  const page = join(home.root, 'local.html');
+  await writeFile(page, localPage);
+  launch({ display: display.display, home, origin, binary: process.env.SHELL_PROBE_BIN, args: [page] });
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  await home?.remove();
+});
+
+test('a local page of the shell calls through the local rules and gets clear refusals', async () => {
+  const local = await origin.report('local');
+  assert.equal(local.href, 'shell-local://localhost/index.html');
+  assert.deepEqual(local.own, [{ ok: { n: 1 } }, { ok: { n: 2 } }, { ok: { n: 3 } }]);
+  assert.deepEqual(local.notGranted, { error: 'Command plugin:dialog|open not allowed by ACL' });
+  assert.deepEqual(local.unknown, { error: 'Command no_such_command not allowed by ACL' });
+  assert.deepEqual(local.notAvailable, { error: 'Command plugin:menu|new is not available in this shell' });
+  assert.deepEqual(local.badArgs, { ok: false, body: 'invalid args for command `watch_folder_status`: not valid JSON' });
+  assert.deepEqual(local.title, { ok: 'Probe' });
+  assert.deepEqual(local.size, { ok: { width: 800, height: 600 } });
+  assert.deepEqual(local.openFile, { error: 'Only http, https, mailto and tel addresses can be opened' });
+  assert.deepEqual(local.openWeb, { ok: null });
+  assert.deepEqual(await openedTargets(home), ['https://brenvohq.com/help']);
+});

@@ -1,0 +1,68 @@
+// A program on the Qt shell for the tests of what the program itself does not show: one window
+// on the shell's local page, which is the page named on the command line, served from an asset
+// table of its own, with the program's access check. Its one command, watch_folder_status,
+// answers the call's own arguments from a worker thread.
+
+#include <brotli/encode.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "context/app_context.h"
+#include "shell/command_frame.h"
+#include "shell/qt/qt_builder.h"
+
+namespace {
+
+std::string compress(const std::string& text) {
+  std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+                        reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                        reinterpret_cast<std::uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: shell_probe PAGE.html\n";
+    return 2;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  std::stringstream page;
+  page << file.rdbuf();
+  static const std::string page_text = page.str();
+  static const std::string compressed = compress(page_text);
+  static const brenvo::context::EmbeddedAsset assets[] = {{"/index.html", compressed, page_text.size()}};
+
+  brenvo::shell::qt::QtAppBuilder builder(argc, argv);
+  builder.set_invoke_handler([](brenvo::shell::CommandCall& call) {
+    if (call.name != "watch_folder_status") return false;
+    brenvo::shell::spawn_command_task(std::move(call), [](brenvo::shell::CommandCall& call) {
+      return brenvo::shell::to_json_text(std::get<nlohmann::json>(call.args));
+    });
+    return true;
+  });
+  builder.set_setup([](brenvo::shell::AppHandle& app) -> brenvo::Status {
+    brenvo::shell::WebViewWindowSpec spec;
+    spec.label = "main";
+    spec.url = "shell-local://localhost/index.html";
+    spec.title = "Probe";
+    spec.inner_size = {800, 600};
+    auto made = app.create_web_view_window(std::move(spec));
+    if (!made) return brenvo::fail(made.error());
+    return {};
+  });
+  auto context = std::make_unique<brenvo::context::AppContext>(
+      brenvo::context::build_app_context(brenvo::context::AssetTable(assets)));
+  auto code = builder.run(std::move(context));
+  if (!code) {
+    std::cerr << code.error() << "\n";
+    return 1;
+  }
+  return *code;
+}
