@@ -54,6 +54,17 @@ after(async () => {
   await home?.remove();
 });
 
+test('a failing set-up hook ends the program with the shell\'s fatal text and code 101', async () => {
+  const failHome = await makeHome();
+  const failing = launch({
+    display: display.display, home: failHome, origin, binary: process.env.SHELL_PROBE_BIN, args: ['--fail-setup'],
+  });
+  const { code } = await failing.exited;
+  await failHome.remove();
+  assert.equal(code, 101);
+  assert.match(failing.output, /Failed to setup app: error encountered during setup hook: the probe refuses to start/);
+});
+
 test('a local page of the shell calls through the local rules and gets clear refusals', async () => {
   const local = await origin.report('local');
   assert.equal(local.href, 'shell-local://localhost/index.html');

@@ -1,13 +1,15 @@
 // A program on the Qt shell for the tests of what the program itself does not show: one window
 // on the shell's local page, which is the page named on the command line, served from an asset
 // table of its own, with the program's access check. Its one command, watch_folder_status,
-// answers the call's own arguments from a worker thread.
+// answers the call's own arguments from a worker thread. With "--fail-setup" instead of a page,
+// its set-up hook fails.
 
 #include <brotli/encode.h>
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "context/app_context.h"
 #include "shell/command_frame.h"
@@ -29,9 +31,10 @@ std::string compress(const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: shell_probe PAGE.html\n";
+    std::cerr << "usage: shell_probe PAGE.html | --fail-setup\n";
     return 2;
   }
+  const bool fail_setup = std::string_view(argv[1]) == "--fail-setup";
   std::ifstream file(argv[1], std::ios::binary);
   std::stringstream page;
   page << file.rdbuf();
@@ -47,7 +50,8 @@ int main(int argc, char** argv) {
     });
     return true;
   });
-  builder.set_setup([](brenvo::shell::AppHandle& app) -> brenvo::Status {
+  builder.set_setup([fail_setup](brenvo::shell::AppHandle& app) -> brenvo::Status {
+    if (fail_setup) return brenvo::fail("the probe refuses to start");
     brenvo::shell::WebViewWindowSpec spec;
     spec.label = "main";
     spec.url = "shell-local://localhost/index.html";
