@@ -56,10 +56,12 @@ test('an invalid BRENVO_URL ends the program before any window', async () => {
       await sleep(50);
     }
   })();
+  let timer;
   const { code } = await Promise.race([
     program.exited,
-    sleep(20000).then(() => ({ code: 'still running' })),
+    new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), 20000))),
   ]);
+  clearTimeout(timer);
   await watching;
   assert.equal(code, 101);
   assert.match(program.output, /Invalid BRENVO_URL/);

@@ -176,7 +176,12 @@ export async function startOrigin(folder, pages) {
     reportMatching: report,
     // Lets a page waiting in waitSignal(name) go on.
     signal: (name) => signals.add(name),
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Connections the program's web view kept open end with it, not after their idle timeout.
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
   };
 }
 
