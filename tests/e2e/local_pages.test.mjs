@@ -7,7 +7,15 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch, makeHome, openedTargets, startDisplay, startOrigin, stopAll } from './support/harness.mjs';
+import { execFile } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
+import { promisify } from 'node:util';
+
+import {
+  launch, makeHome, openedTargets, startDisplay, startOrigin, stopAll, waitUntil, windowInfo, windowsNamed,
+} from './support/harness.mjs';
+
+const run = promisify(execFile);
 
 const localPage = `<!doctype html><html><head><meta charset="utf-8"><title>local</title></head><body><script>
 function settle(promise) {
@@ -78,4 +86,44 @@ test('a local page of the shell calls through the local rules and gets clear ref
   assert.deepEqual(local.openFile, { error: 'Only http, https, mailto and tel addresses can be opened' });
   assert.deepEqual(local.openWeb, { ok: null });
   assert.deepEqual(await openedTargets(home), ['https://brenvohq.com/help']);
+});
+
+// A page that saves through the dialog, reports, then ends the program.
+const dialogPage = (folder) => `<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+addEventListener('load', async () => {
+  const invoke = window.__hostShell.core.invoke;
+  const saved = await invoke('watch_folder_status', {save: 'statement.pdf', folder: ${JSON.stringify(folder)}})
+    .then((path) => ({ok: path}), (error) => ({error}));
+  await fetch('https://brenvohq.com/report', {method: 'POST', mode: 'no-cors', body: JSON.stringify({name: 'saved', saved})});
+  invoke('watch_folder_status', {exit: 7});
+});
+</script></body></html>`;
+
+test('the save dialog answers the worker that waits for it, and an exit request sets the exit code', async () => {
+  const dialogHome = await makeHome();
+  const folder = join(dialogHome.root, 'Downloads');
+  await mkdir(folder);
+  const page = join(dialogHome.root, 'dialog.html');
+  await writeFile(page, dialogPage(folder));
+  const program = launch({
+    display: display.display, home: dialogHome, origin, binary: process.env.SHELL_PROBE_BIN, args: [page],
+  });
+  try {
+    const dialog = await waitUntil('the save dialog', async () => {
+      for (const id of await windowsNamed(display.display, 'Save As')) {
+        if ((await windowInfo(display.display, id)).mapped) return id;
+      }
+      return null;
+    });
+    // The suggested name is filled in: accepting the dialog saves under it in the start folder.
+    await run('xdotool', ['windowfocus', '--sync', dialog, 'key', 'Return'], {
+      env: { ...process.env, DISPLAY: display.display },
+    });
+    const { saved } = await origin.report('saved');
+    assert.deepEqual(saved, { ok: join(folder, 'statement.pdf') });
+    const { code } = await program.exited;
+    assert.equal(code, 7);
+  } finally {
+    await dialogHome.remove();
+  }
 });

@@ -1,8 +1,8 @@
 // A program on the Qt shell for the tests of what the program itself does not show: one window
 // on the shell's local page, which is the page named on the command line, served from an asset
-// table of its own, with the program's access check. Its one command, watch_folder_status,
-// answers the call's own arguments from a worker thread. With "--fail-setup" instead of a page,
-// its set-up hook fails.
+// table of its own, with the program's access check. Its one command, watch_folder_status, runs
+// on a worker thread (run_probe_command). With "--fail-setup" instead of a page, its set-up hook
+// fails.
 
 #include <brotli/encode.h>
 
@@ -27,6 +27,30 @@ std::string compress(const std::string& text) {
   return out;
 }
 
+// What the probe's one command does, by its arguments: {"exit": code} ends the program with that
+// code, {"save": name, "folder": path} shows the save dialog; anything else comes straight back.
+brenvo::shell::CommandResult run_probe_command(brenvo::shell::CommandCall& call) {
+  const auto& args = std::get<nlohmann::json>(call.args);
+  brenvo::shell::AppHandle& app = brenvo::shell::invoke_app_handle(call);
+  if (args.contains("exit")) {
+    app.request_exit(args["exit"].get<int>());
+    return brenvo::shell::null_body();
+  }
+  if (args.contains("save")) {
+    auto dialogs = app.lookup_managed_state<brenvo::shell::DialogService>();
+    brenvo::shell::DialogRequest request;
+    request.suggested_name = args["save"].get<std::string>();
+    brenvo::shell::set_dialog_start_folder(request, args["folder"].get<std::string>());
+    brenvo::shell::add_dialog_filter(request, "PDF", {"pdf"});
+    const auto outcome = dialogs->save_file_dialog(request);
+    if (const auto* chosen = std::get_if<brenvo::shell::DialogPath>(&outcome)) {
+      return brenvo::shell::json_string_body(chosen->path);
+    }
+    return brenvo::shell::CommandResult(brenvo::Failure{brenvo::shell::CommandError("cancelled")});
+  }
+  return brenvo::shell::to_json_text(args);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,9 +69,7 @@ int main(int argc, char** argv) {
   brenvo::shell::qt::QtAppBuilder builder(argc, argv);
   builder.set_invoke_handler([](brenvo::shell::CommandCall& call) {
     if (call.name != "watch_folder_status") return false;
-    brenvo::shell::spawn_command_task(std::move(call), [](brenvo::shell::CommandCall& call) {
-      return brenvo::shell::to_json_text(std::get<nlohmann::json>(call.args));
-    });
+    brenvo::shell::spawn_command_task(std::move(call), run_probe_command);
     return true;
   });
   builder.set_setup([fail_setup](brenvo::shell::AppHandle& app) -> brenvo::Status {
