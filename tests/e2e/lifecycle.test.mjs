@@ -21,6 +21,13 @@ const pages = {
       // The page goes on running while its window is hidden.
       await new Promise((resolve) => setTimeout(resolve, 1500));
       await report('hidden', {visible: await settle(window.__hostShell.core.invoke('plugin:window|is_visible', {}))});
+      // Shown again, then asked to close as the system would: the program refuses and hides it.
+      await waitSignal('show');
+      await report('shown', {answer: await settle(window.__hostShell.core.invoke('plugin:window|show', {}))});
+      await waitSignal('close');
+      await window.__hostShell.core.invoke('plugin:window|close', {});
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await report('closed', {visible: await settle(window.__hostShell.core.invoke('plugin:window|is_visible', {}))});
     `),
   },
 };
@@ -81,7 +88,7 @@ test('a mailto argument of the first launch reaches the page after its first loa
   }
 });
 
-test('window_close hides window "main" and the program keeps running', async () => {
+test('window_close and a close request hide window "main" and the program keeps running', async () => {
   const program = launch({ display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/close' });
   try {
     const id = await mainWindow(display.display);
@@ -93,6 +100,14 @@ test('window_close hides window "main" and the program keeps running', async () 
     assert.equal(program.exitCode, null);
     // Hidden, not destroyed.
     assert.ok((await windowsNamed(display.display, 'Brenvo')).includes(id));
+
+    origin.signal('show');
+    assert.deepEqual((await origin.report('shown')).answer, { ok: null });
+    await waitUntil('window "main" shown again', async () => (await windowInfo(display.display, id)).mapped, 5000);
+    origin.signal('close');
+    assert.deepEqual((await origin.report('closed')).visible, { ok: false });
+    assert.ok(!(await windowInfo(display.display, id)).mapped);
+    assert.equal(program.exitCode, null);
   } finally {
     await stop(program);
   }
