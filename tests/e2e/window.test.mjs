@@ -114,7 +114,8 @@ test('a double press on the title bar toggles maximize', async () => {
   await xdotool('mousemove', String(start.x + 400), String(start.y + 15));
   await xdotool('click', '--repeat', '2', '--delay', '80', '1');
   await origin.report('maximized-true');
-  await sleep(300);
+  // Past the double-click time, so the next presses count as a new double press.
+  await sleep(1000);
   await xdotool('click', '--repeat', '2', '--delay', '80', '1');
   await waitUntil('maximize undone', () => origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
 });
