@@ -9,6 +9,7 @@
 #include "shell/qt/icons.h"
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/page_scripts.h"
+#include "shell/qt/services/window_state.h"
 #include "shell/qt/shell_commands.h"
 #include "shell/qt/shell_page.h"
 #include "shell/qt/tray.h"
@@ -113,10 +114,17 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
     std::lock_guard lock(mutex_);
     windows_[ref.id].widget = widget;
   }
+  WindowStart start = WindowStart::Show;
+  if (auto window_states = lookup_managed_state<WindowStateKeeper>()) {
+    start = window_states->restore(ref.label, *widget);
+    window_states->track(ref.label, *widget);
+  }
   widget->load_address();
-  widget->show();
-  widget->raise();
-  widget->activateWindow();
+  if (start == WindowStart::Show) {
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+  }
   return ref;
 }
 

@@ -10,6 +10,9 @@
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/services.h"
+#include "shell/qt/services/deep_links.h"
+#include "shell/qt/services/single_instance.h"
+#include "shell/qt/services/window_state.h"
 #include "shell/qt/test_opener.h"
 
 namespace brenvo::shell::qt {
@@ -33,6 +36,13 @@ QtAppBuilder::~QtAppBuilder() = default;
 
 void QtAppBuilder::install_plugin(PluginSpec plugin) { plugins_.push_back(std::move(plugin)); }
 
+const PluginSpec* QtAppBuilder::plugin(PluginKind kind) const {
+  for (const auto& spec : plugins_) {
+    if (spec.kind == kind) return &spec;
+  }
+  return nullptr;
+}
+
 void QtAppBuilder::set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
 
 void QtAppBuilder::set_setup(SetupHook hook) { setup_ = std::move(hook); }
@@ -40,12 +50,28 @@ void QtAppBuilder::set_setup(SetupHook hook) { setup_ = std::move(hook); }
 Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   if (ran_) return fail("the application has run already");
   if (!context) return fail("no application context");
-  if (!display_available())
-    return fail("no display to show windows on (DISPLAY and WAYLAND_DISPLAY are unset)");
-  ran_ = true;
 
   // Taken before QApplication removes the arguments it understands itself.
   std::vector<std::string> args(argv_, argv_ + argc_);
+
+  // A later launch hands its arguments to the running instance and ends before any window.
+  std::unique_ptr<SingleInstance> single_instance;
+  SecondInstanceHandler on_second_instance;
+  if (const PluginSpec* spec = plugin(PluginKind::SingleInstance)) {
+    auto claim = SingleInstance::claim(context->config.identifier, {args, current_working_folder()});
+    if (!claim) {
+      std::cerr << "Brenvo: " << claim.error() << "; running without the single-instance service" << std::endl;
+    } else if (claim->handed_over()) {
+      return 0;
+    } else {
+      single_instance = std::move(claim->instance);
+      on_second_instance = spec->on_second_instance;
+    }
+  }
+
+  if (!display_available())
+    return fail("no display to show windows on (DISPLAY and WAYLAND_DISPLAY are unset)");
+  ran_ = true;
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qt_app(argc_, argv_);
   qt_app.setApplicationName(QString::fromStdString(context->config.product_name));
@@ -59,16 +85,38 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   app_->managed_state().manage<DialogService>(std::make_shared<QtDialogService>(app_->gui()));
   install_test_opener_from_environment();
 
-  QTimer::singleShot(0, &qt_app, [this] {
-    if (!setup_) return;
-    Status set_up = setup_(*app_);
-    if (!set_up) {
-      std::cerr << "Failed to setup app: error encountered during setup hook: " << set_up.error()
-                << std::endl;
-      QCoreApplication::exit(101);
+  std::shared_ptr<WindowStateKeeper> window_states;
+  if (plugin(PluginKind::WindowState)) {
+    if (auto folder = QtPathService(identifier).app_data_folder()) {
+      window_states = app_->managed_state().manage(std::make_shared<WindowStateKeeper>(*folder));
+    }
+  }
+  if (plugin(PluginKind::DeepLink)) {
+    app_->managed_state().manage<DeepLinkService>(std::make_shared<DeepLinks>(
+        *app_, deep_link_schemes(app_->context().config.plugin_settings), app_->process_args()));
+  }
+
+  QTimer::singleShot(0, &qt_app, [this, &single_instance, &on_second_instance] {
+    if (setup_) {
+      Status set_up = setup_(*app_);
+      if (!set_up) {
+        std::cerr << "Failed to setup app: error encountered during setup hook: " << set_up.error()
+                  << std::endl;
+        QCoreApplication::exit(101);
+        return;
+      }
+    }
+    // Later launches are taken only once set-up has made window "main".
+    if (single_instance) {
+      (void)single_instance->listen([this, &on_second_instance](std::vector<std::string> launch_args,
+                                                                 std::string cwd) {
+        if (on_second_instance) on_second_instance(*app_, std::move(launch_args), std::move(cwd));
+      });
     }
   });
   const int code = qt_app.exec();
+  if (window_states) window_states->save_all();
+  single_instance.reset();
   app_->shut_down();
   return code;
 }

@@ -26,6 +26,8 @@ class QtAppBuilder final : public AppBuilder {
 
   // The services installed so far, in order.
   const std::vector<PluginSpec>& plugins() const { return plugins_; }
+  // The first installed service of that kind, or null.
+  const PluginSpec* plugin(PluginKind kind) const;
 
  private:
   int& argc_;

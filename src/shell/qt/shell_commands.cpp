@@ -10,6 +10,9 @@
 #include "platform/opener.h"
 #include "shell/command_frame.h"
 #include "shell/qt/qt_app.h"
+#include "shell/qt/services/deep_links.h"
+#include "shell/qt/services/notifications.h"
+#include "shell/qt/services/window_state.h"
 #include "shell/qt/web_view_window.h"
 #include "shell/runtime.h"
 #include "web/url.h"
@@ -132,6 +135,17 @@ void run_shell_open(CommandCall call) {
   });
 }
 
+// A desktop notification may wait a few seconds for the notification server: a worker waits.
+void run_notification_command(CommandCall call) {
+  spawn_command_task(std::move(call), [](CommandCall& call) -> CommandResult {
+    static const nlohmann::json kNoArgs = nlohmann::json::object();
+    const auto* args = std::get_if<nlohmann::json>(&call.args);
+    Answer answer = *handle_notification_command(call.name, args ? *args : kNoArgs);
+    if (!answer.ok) return Failure{CommandError(std::move(answer.body))};
+    return std::move(answer.body);
+  });
+}
+
 }  // namespace
 
 std::string not_available_text(std::string_view key) {
@@ -160,6 +174,22 @@ void run_shell_command(QtApp& app, WebViewWindow& caller, CommandCall call) {
     return;
   } else if (key == "plugin:app|identifier") {
     answer(call, to_json_text(app.context().config.identifier));
+    return;
+  } else if (key.starts_with("plugin:notification|")) {
+    run_notification_command(std::move(call));
+    return;
+  }
+  static const nlohmann::json kNoArgs = nlohmann::json::object();
+  const auto* json_args = std::get_if<nlohmann::json>(&call.args);
+  const nlohmann::json& args = json_args ? *json_args : kNoArgs;
+  if (auto window_states = app.lookup_managed_state<WindowStateKeeper>()) {
+    if (auto handled = window_states->handle_command(key, args)) {
+      answer_invoke(call, std::move(*handled));
+      return;
+    }
+  }
+  if (auto handled = handle_deep_link_command(key, args, app.lookup_managed_state<DeepLinkService>().get())) {
+    answer_invoke(call, std::move(*handled));
     return;
   }
   answer_invoke(call, Answer::failure(not_available_text(key)));
