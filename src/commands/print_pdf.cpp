@@ -10,7 +10,6 @@
 #include "platform/fs.h"
 #include "platform/opener.h"
 #include "shell/command_frame.h"
-#include "web/base64.h"
 
 namespace brenvo::commands {
 namespace {
@@ -22,23 +21,17 @@ using shell::CommandResult;
 constexpr std::string_view kCommand = "print_pdf";
 
 CommandResult print_pdf(CommandCall& call) {
-  auto file_name = shell::take_string_arg(call, kCommand, "filename");
-  if (!file_name) return Failure{std::move(file_name).error()};
-  auto data_b64 = take_owned_string_arg(call, kCommand, "dataB64");
-  if (!data_b64) return Failure{std::move(data_b64).error()};
-
-  auto bytes = web::base64_decode(*data_b64);
-  if (!bytes) return Failure{CommandError("base64 decode error: " + std::move(bytes).error())};
-  std::string().swap(*data_b64);
+  auto payload = take_file_payload(call, kCommand);
+  if (!payload) return Failure{std::move(payload).error()};
 
   auto folder = platform::temp_folder_path();
   if (!folder) return Failure{CommandError(std::move(folder).error())};
   // The cleaned name has no separator left, so the file always lands inside the folder.
   std::string path = std::move(*folder);
   platform::append_path_component(path, "brenvo-print-" + std::to_string(platform::current_process_id()) +
-                                            "-" + print_file_name(*file_name));
+                                            "-" + print_file_name(payload->file_name));
 
-  auto written = platform::write_whole_file(path, *bytes);
+  auto written = platform::write_whole_file(path, payload->bytes);
   if (!written) return Failure{CommandError(std::move(written).error().message)};
   // The file stays after the hand-over: the PDF application reads it whenever it likes.
   auto opened = platform::system_open(path);

@@ -7,7 +7,6 @@
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "shell/command_frame.h"
-#include "web/base64.h"
 
 namespace brenvo::commands {
 namespace {
@@ -33,28 +32,21 @@ shell::DialogRequest save_request(const std::string& file_name) {
 
 CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
-  auto file_name = shell::take_string_arg(call, kCommand, "filename");
-  if (!file_name) return Failure{std::move(file_name).error()};
-  auto data_b64 = take_owned_string_arg(call, kCommand, "dataB64");
-  if (!data_b64) return Failure{std::move(data_b64).error()};
-
   // Decoding comes first: bad content never opens a dialog.
-  auto bytes = web::base64_decode(*data_b64);
-  if (!bytes) return Failure{CommandError("base64 decode error: " + std::move(bytes).error())};
-  // The Base64 text can be as large as the file; it is not needed any more.
-  std::string().swap(*data_b64);
+  auto payload = take_file_payload(call, kCommand);
+  if (!payload) return Failure{std::move(payload).error()};
 
   const auto dialogs = app.lookup_managed_state<shell::DialogService>();
   // The shell installs the dialog service before any command can run; should it be missing
   // all the same, the page still gets an answer rather than a promise that never settles.
   if (!dialogs) return Failure{CommandError("the dialog service is not available")};
 
-  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(*file_name));
+  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(payload->file_name));
   if (std::holds_alternative<shell::DialogCancelled>(outcome)) return Failure{CommandError("cancelled")};
   const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
   if (!chosen) return Failure{CommandError("Invalid save path")};
 
-  auto written = platform::write_whole_file(chosen->path, *bytes);
+  auto written = platform::write_whole_file(chosen->path, payload->bytes);
   if (!written) return Failure{CommandError(std::move(written).error().message)};
 
   // The page shows "Saved to Downloads/" + the answer: the name alone, never the folder.

@@ -6,51 +6,12 @@
 
 #include "base/utf8.h"
 #include "platform/fs.h"
+#include "web/json.h"
 
 namespace brenvo::watch_folder {
 namespace {
 
 constexpr const char* kExpected = "struct WatchConfig";
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case 0x08:
-        out += "\\b";
-        break;
-      case 0x09:
-        out += "\\t";
-        break;
-      case 0x0A:
-        out += "\\n";
-        break;
-      case 0x0C:
-        out += "\\f";
-        break;
-      case 0x0D:
-        out += "\\r";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 // Reads the record from the parser's events, so that a second "path" member is seen (a DOM
 // parse would keep one of the two silently). Members other than "path" are skipped whatever
@@ -175,7 +136,8 @@ Result<std::string> settings_folder(shell::AppHandle& app) {
 Result<std::string> serialize_watch_config(const WatchConfig& config) {
   if (!is_valid_utf8(config.path)) return fail("the path is not valid Unicode");
   std::string out = "{\"path\":";
-  append_json_string(out, config.path);
+  // The path is valid UTF-8 here, so the JSON string holds its bytes, escaped as JSON requires.
+  out += web::to_json_string(config.path);
   out += '}';
   return out;
 }
