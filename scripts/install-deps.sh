@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
   # libraries
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6svg6-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev libglib2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev
