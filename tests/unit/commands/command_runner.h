@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "fake_shell.h"
@@ -45,6 +47,14 @@ inline const nlohmann::json kNoArgs = nlohmann::json::object();
 
 inline shell::Answer ok(std::string body) { return shell::Answer::success(std::move(body)); }
 inline shell::Answer error(std::string text) { return shell::Answer::failure(std::move(text)); }
+
+// The whole content of a file a command wrote.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // A fresh folder with HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR pointed into it; the
 // environment is put back and the folder removed afterwards.

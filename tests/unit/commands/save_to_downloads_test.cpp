@@ -17,15 +17,9 @@ namespace fs = std::filesystem;
 using testing::error;
 using testing::FakeApp;
 using testing::ok;
+using testing::read_file;
 using testing::run_command;
 using testing::ScopedHome;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SaveToDownloads : public ::testing::Test {
  protected:
