@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/label_pattern.h"
-#include "web/url_pattern.h"
+#include "web/url_pattern/url_pattern.h"
 
 namespace brenvo::context {
 

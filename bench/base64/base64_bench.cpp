@@ -14,8 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include "web/base64.h"
-#include "web/json.h"
+#include "formats/base64.h"
+#include "formats/json.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ const std::vector<std::uint8_t>& payload(std::size_t size = kPayloadBytes) {
 const std::string& encoded_payload(std::size_t size = kPayloadBytes) {
   static std::map<std::size_t, std::string> texts;
   auto& text = texts[size];
-  if (text.empty()) text = brenvo::web::base64_encode(payload(size));
+  if (text.empty()) text = brenvo::formats::base64_encode(payload(size));
   return text;
 }
 
 void BM_Encode(benchmark::State& state) {
   const auto& data = payload(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string text = brenvo::web::base64_encode(data);
+    std::string text = brenvo::formats::base64_encode(data);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
@@ -64,7 +64,7 @@ void BM_OpenSslEncode(benchmark::State& state) {
 void BM_Decode(benchmark::State& state) {
   const auto& text = encoded_payload(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    auto bytes = brenvo::web::base64_decode(text);
+    auto bytes = brenvo::formats::base64_decode(text);
     if (!bytes) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(bytes->data());
   }
@@ -87,7 +87,7 @@ void BM_OpenSslDecode(benchmark::State& state) {
 void BM_JsonStringBody(benchmark::State& state) {
   const auto& text = encoded_payload(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string body = brenvo::web::to_json_string(text);
+    std::string body = brenvo::formats::to_json_string(text);
     benchmark::DoNotOptimize(body.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -16,7 +16,7 @@
 #include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/command.h"
-#include "web/base64.h"
+#include "formats/base64.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ struct Fixture {
     bytes.resize(kFileSize);
     std::mt19937_64 random(42);
     for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-    args = {{"filename", "statement.pdf"}, {"dataB64", web::base64_encode(bytes)}};
+    args = {{"filename", "statement.pdf"}, {"dataB64", formats::base64_encode(bytes)}};
   }
   ~Fixture() {
     std::error_code ignored;
@@ -123,7 +123,7 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Base64DecodeOnly(benchmark::State& state) {
   const std::string& text = fixture().args["dataB64"].get_ref<const std::string&>();
   for (auto _ : state) {
-    auto decoded = web::base64_decode(text);
+    auto decoded = formats::base64_decode(text);
     benchmark::DoNotOptimize(decoded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));

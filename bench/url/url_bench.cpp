@@ -17,7 +17,7 @@
 
 #include "url_corpus.h"
 #include "web/url.h"
-#include "web/url_pattern.h"
+#include "web/url_pattern/url_pattern.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "watch_folder/file_read.h"
 #include "watch_folder/folder_scan.h"
-#include "web/base64.h"
+#include "formats/base64.h"
 
 extern char** environ;
 
@@ -136,7 +136,7 @@ void BM_ReadAndEncodeAlone(benchmark::State& state) {
       done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    std::string text = brenvo::web::base64_encode(bytes);
+    std::string text = brenvo::formats::base64_encode(bytes);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kReadSize));
@@ -155,7 +155,7 @@ BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
 void BM_EncodeOnly(benchmark::State& state) {
   std::vector<std::uint8_t> bytes(kReadSize, 7);
   for (auto _ : state) {
-    std::string text = brenvo::web::base64_encode(bytes);
+    std::string text = brenvo::formats::base64_encode(bytes);
     benchmark::DoNotOptimize(text.data());
   }
 }

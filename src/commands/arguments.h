@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/command_frame.h"
-#include "web/base64.h"
+#include "formats/base64.h"
 
 namespace brenvo::commands {
 
@@ -42,7 +42,7 @@ inline Result<FilePayload, shell::CommandError> take_file_payload(shell::Command
   if (!file_name) return Failure{std::move(file_name).error()};
   auto data_b64 = take_owned_string_arg(call, command, "dataB64");
   if (!data_b64) return Failure{std::move(data_b64).error()};
-  auto bytes = web::base64_decode(*data_b64);
+  auto bytes = formats::base64_decode(*data_b64);
   if (!bytes) return Failure{shell::CommandError("base64 decode error: " + std::move(bytes).error())};
   // The Base64 text can be as large as the file; it is not needed any more.
   std::string().swap(*data_b64);

@@ -6,7 +6,7 @@
 // one reading rule built on top.
 //
 // Linux has no registry: its stand-in fails to open every key. Tests install an in-memory hive
-// (memory_registry.h).
+// (tests/support/memory_registry.h).
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shell/runtime.h"
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::shell {
 namespace {
@@ -62,7 +62,7 @@ Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::
   const nlohmann::json& value = **found;
   if (value.is_string()) return value.get<std::string>();
   return Failure{argument_failure(
-      command, key, "invalid type: " + web::describe_json_value(value) + ", expected a string")};
+      command, key, "invalid type: " + formats::describe_json_value(value) + ", expected a string")};
 }
 
 Result<std::int32_t, CommandError> take_int_arg(const CommandCall& call, std::string_view command,
@@ -80,16 +80,16 @@ Result<std::int32_t, CommandError> take_int_arg(const CommandCall& call, std::st
     in_range = n >= kMin && n <= kMax;
   } else {
     return Failure{argument_failure(command, key,
-                                    "invalid type: " + web::describe_json_value(value) + ", expected i32")};
+                                    "invalid type: " + formats::describe_json_value(value) + ", expected i32")};
   }
   if (!in_range) {
     return Failure{argument_failure(command, key,
-                                    "invalid value: " + web::describe_json_value(value) + ", expected i32")};
+                                    "invalid value: " + formats::describe_json_value(value) + ", expected i32")};
   }
   return static_cast<std::int32_t>(value.get<std::int64_t>());
 }
 
-std::string json_string_body(std::string_view text) { return web::to_json_string(text); }
+std::string json_string_body(std::string_view text) { return formats::to_json_string(text); }
 
 CommandResult to_json_text(const nlohmann::json& value) {
   try {

@@ -5,7 +5,7 @@
 
 #include "watch_folder/document_rules.h"
 #include "watch_folder/watch_config.h"
-#include "web/base64.h"
+#include "formats/base64.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -118,7 +118,7 @@ std::string json_base64_body(std::span<const std::uint8_t> content) {
   body.reserve((content.size() + 2) / 3 * 4 + 2);
   body += '"';
   for (std::size_t pos = 0; pos < content.size(); pos += kSlice) {
-    body += web::base64_encode(content.subspan(pos, std::min(kSlice, content.size() - pos)));
+    body += formats::base64_encode(content.subspan(pos, std::min(kSlice, content.size() - pos)));
   }
   body += '"';
   return body;

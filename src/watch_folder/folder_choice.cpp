@@ -6,7 +6,7 @@
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "watch_folder/watch_config.h"
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -30,7 +30,7 @@ bool same_components(const std::string& a, const std::string& b) {
 
 void write_json_field(std::string& out, std::string_view key, std::string_view value_json) {
   if (out.size() > 1) out += ',';
-  out += web::to_json_string(key);
+  out += formats::to_json_string(key);
   out += ':';
   out += value_json;
 }
@@ -55,7 +55,7 @@ std::string folder_label(std::string_view path) {
 
 std::string serialize_pick_result(const PickResult& result) {
   std::string out = "{";
-  write_json_field(out, "path_label", web::to_json_string(result.path_label));
+  write_json_field(out, "path_label", formats::to_json_string(result.path_label));
   out += '}';
   return out;
 }
@@ -63,7 +63,7 @@ std::string serialize_pick_result(const PickResult& result) {
 std::string serialize_watch_status(const WatchStatus& status) {
   std::string out = "{";
   write_json_field(out, "configured", status.configured ? "true" : "false");
-  write_json_field(out, "path_label", status.path_label ? web::to_json_string(*status.path_label) : "null");
+  write_json_field(out, "path_label", status.path_label ? formats::to_json_string(*status.path_label) : "null");
   write_json_field(out, "available", status.available ? "true" : "false");
   out += '}';
   return out;

@@ -6,7 +6,7 @@
 #include "platform/fs.h"
 #include "watch_folder/document_rules.h"
 #include "watch_folder/watch_config.h"
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -92,7 +92,7 @@ Result<std::vector<ScanEntry>> scan_watch_root(const std::string& folder) {
 
 std::string serialize_scan_entry(const ScanEntry& entry) {
   std::string out = "{\"rel_path\":";
-  out += web::to_json_string(entry.rel_path);
+  out += formats::to_json_string(entry.rel_path);
   out += ",\"size\":";
   out += std::to_string(entry.size);
   out += ",\"modified_ms\":";

@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 #include "platform/fs.h"
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -137,7 +137,7 @@ Result<std::string> serialize_watch_config(const WatchConfig& config) {
   if (!is_valid_utf8(config.path)) return fail("the path is not valid Unicode");
   std::string out = "{\"path\":";
   // The path is valid UTF-8 here, so the JSON string holds its bytes, escaped as JSON requires.
-  out += web::to_json_string(config.path);
+  out += formats::to_json_string(config.path);
   out += '}';
   return out;
 }

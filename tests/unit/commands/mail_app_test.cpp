@@ -7,7 +7,7 @@
 
 #include "command_runner.h"
 #include "commands/commands.h"
-#include "platform/memory_registry.h"
+#include "memory_registry.h"
 
 namespace brenvo::commands {
 namespace {

@@ -9,7 +9,7 @@
 #include "temp_tree.h"
 #include "watch_folder/watch_commands.h"
 #include "watch_folder/watch_config.h"
-#include "web/base64.h"
+#include "formats/base64.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -75,7 +75,7 @@ TEST(ReadAnswer, SlicedEncodingJoinsIntoOneBase64Text) {
        {0u, 1u, 2u, 3u, 3u * 64 * 1024, 3u * 64 * 1024 + 1, 3u * 64 * 1024 * 2 + 2}) {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    EXPECT_EQ(json_base64_body(bytes), "\"" + web::base64_encode(bytes) + "\"") << size;
+    EXPECT_EQ(json_base64_body(bytes), "\"" + formats::base64_encode(bytes) + "\"") << size;
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(ReadCommand, TheLimitFileRoundTrips) {
   const auto answer = read({{"relPath", "limit.pdf"}});
   ASSERT_TRUE(answer.ok) << answer.body;
   ASSERT_EQ(answer.body.size(), 34'952'536u + 2);  // the Base64 text between two quotes
-  const auto decoded = web::base64_decode(std::string_view(answer.body).substr(1, answer.body.size() - 2));
+  const auto decoded = formats::base64_decode(std::string_view(answer.body).substr(1, answer.body.size() - 2));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->size(), 26'214'400u);
 }

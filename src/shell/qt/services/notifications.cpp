@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -69,7 +69,7 @@ Result<std::string> text_option(const json& options, const char* key, std::strin
   if (it == options.end() || it->is_null()) return std::string();
   if (!it->is_string()) {
     return fail("invalid args `options` for command `" + std::string(command) + "`: invalid type for `" +
-                key + "`: " + web::describe_json_value(*it) + ", expected a string");
+                key + "`: " + formats::describe_json_value(*it) + ", expected a string");
   }
   return it->get<std::string>();
 }
@@ -82,7 +82,7 @@ Answer notify(std::string_view command, const json& args) {
   }
   if (!options->is_object()) {
     return Answer::failure("invalid args `options` for command `" + std::string(command) +
-                           "`: invalid type: " + web::describe_json_value(*options) + ", expected a map");
+                           "`: invalid type: " + formats::describe_json_value(*options) + ", expected a map");
   }
   auto title = text_option(*options, "title", command);
   if (!title) return Answer::failure(std::move(title).error());

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "platform/fs.h"
-#include "web/json.h"
+#include "formats/json.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -102,7 +102,7 @@ Result<std::uint32_t> flags_arg(const json& args, std::string_view command) {
                               it->get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
   if (!fits) {
     return fail(argument_failure(command, "flags",
-                                 "invalid type: " + web::describe_json_value(*it) + ", expected u32"));
+                                 "invalid type: " + formats::describe_json_value(*it) + ", expected u32"));
   }
   return static_cast<std::uint32_t>(it->get<std::uint64_t>()) & kStateAll;
 }
@@ -115,7 +115,7 @@ Result<std::string> label_arg(const json& args, std::string_view command) {
   }
   if (!it->is_string()) {
     return fail(argument_failure(command, "label",
-                                 "invalid type: " + web::describe_json_value(*it) + ", expected a string"));
+                                 "invalid type: " + formats::describe_json_value(*it) + ", expected a string"));
   }
   return it->get<std::string>();
 }
@@ -315,7 +315,7 @@ std::optional<Answer> WindowStateKeeper::handle_command(std::string_view key, co
   if (!key.starts_with(kWindowStateKeyPrefix)) return std::nullopt;
   const std::string_view command = key.substr(kWindowStateKeyPrefix.size());
 
-  if (command == "filename") return Answer::success(web::to_json_string(kWindowStateFile));
+  if (command == "filename") return Answer::success(formats::to_json_string(kWindowStateFile));
 
   if (command == "save_window_state") {
     auto flags = flags_arg(args, command);

@@ -1,0 +1,129 @@
+#include "formats/base64.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace brenvo::formats {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// What decoding `input` answers: the bytes as text, or the failure text behind "error: ".
+std::string decode_outcome(std::string_view input) {
+  auto decoded = base64_decode(input);
+  if (!decoded) return "error: " + decoded.error();
+  return std::string(decoded->begin(), decoded->end());
+}
+
+struct DecodeCase {
+  std::string input;
+  std::string outcome;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << "'" << c.input << "'"; }
+
+class Base64DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Base64DecodeTest, AnswersAsTheStrictRulesSay) {
+  EXPECT_EQ(decode_outcome(GetParam().input), GetParam().outcome) << "input: '" << GetParam().input << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Base64DecodeTest,
+                         ::testing::Values(DecodeCase{"QQ==", "A"},
+                                           DecodeCase{"QQ", "error: Invalid padding"},
+                                           DecodeCase{"QR==", "error: Invalid last symbol 82, offset 1."},
+                                           DecodeCase{"QUJDR", "error: Invalid input length: 5"},
+                                           DecodeCase{"QU JD", "error: Invalid symbol 32, offset 2."},
+                                           DecodeCase{"", ""}, DecodeCase{"QUI=", "AB"},
+                                           DecodeCase{"QUJD", "ABC"}, DecodeCase{"QUJDRA==", "ABCD"},
+                                           DecodeCase{"+/+/", "\xfb\xff\xbf"}));
+
+// Each check in the order the decoder applies them; earlier checks win over later ones.
+INSTANTIATE_TEST_SUITE_P(
+    Checks, Base64DecodeTest,
+    ::testing::Values(
+        // 1. a lone leftover character outside the alphabet is reported before anything else
+        DecodeCase{"Q QQ ", "error: Invalid symbol 32, offset 4."},
+        DecodeCase{"=====", "error: Invalid symbol 61, offset 0."},  // "=" passes check 1
+        DecodeCase{"QQQQ*", "error: Invalid symbol 42, offset 4."},
+        // 2. groups before the final one hold four symbols; "=" and bytes above 127 included
+        DecodeCase{"QQ==QQ==", "error: Invalid symbol 61, offset 2."},
+        DecodeCase{"QUJDQU\nDQUJD", "error: Invalid symbol 10, offset 6."},
+        DecodeCase{std::string("QUJD\xc3\xa9UJD", 10), "error: Invalid symbol 195, offset 4."},
+        DecodeCase{std::string("QU\0DQUJD", 8), "error: Invalid symbol 0, offset 2."},
+        DecodeCase{"QUJD-UJDQUJD", "error: Invalid symbol 45, offset 4."},  // URL-safe alphabet is not ours
+        DecodeCase{"QUJDQUJ_QUJD", "error: Invalid symbol 95, offset 7."},
+        // 3. the final group: "=" in first or second place, a non-symbol, a symbol after "="
+        DecodeCase{"QUJD=", "error: Invalid symbol 61, offset 4."},
+        DecodeCase{"QUJD====", "error: Invalid symbol 61, offset 4."},
+        DecodeCase{"Q===", "error: Invalid symbol 61, offset 1."},
+        DecodeCase{"Q=", "error: Invalid symbol 61, offset 1."},
+        DecodeCase{"QQ=Q", "error: Invalid symbol 61, offset 2."},
+        DecodeCase{"QQ= ", "error: Invalid symbol 61, offset 2."},
+        DecodeCase{"QUJDQ Q=", "error: Invalid symbol 32, offset 5."},
+        DecodeCase{"QQ ", "error: Invalid symbol 32, offset 2."},
+        DecodeCase{"QUJD\r\n", "error: Invalid symbol 13, offset 4."},
+        // 4. a final group of one symbol
+        DecodeCase{"Q", "error: Invalid input length: 1"},
+        DecodeCase{"QUJDQUJDQ", "error: Invalid input length: 9"},
+        // 5. missing padding
+        DecodeCase{"QUJDQU", "error: Invalid padding"}, DecodeCase{"QQ=", "error: Invalid padding"},
+        DecodeCase{"QUJ", "error: Invalid padding"},
+        DecodeCase{"QR", "error: Invalid padding"},  // padding is checked before the last bits
+        // 6. unused bits of the last symbol
+        DecodeCase{"QUJDQR==", "error: Invalid last symbol 82, offset 5."},
+        DecodeCase{"QUJ=", "error: Invalid last symbol 74, offset 2."}, DecodeCase{"QUI=", "AB"}));
+
+TEST(Base64Test, EncodesWithPadding) {
+  EXPECT_EQ(base64_encode({}), "");
+  EXPECT_EQ(base64_encode(bytes_of("A")), "QQ==");
+  EXPECT_EQ(base64_encode(bytes_of("AB")), "QUI=");
+  EXPECT_EQ(base64_encode(bytes_of("ABC")), "QUJD");
+  EXPECT_EQ(base64_encode(bytes_of("\xfb\xff\xbf")), "+/+/");
+  // RFC 4648 test vectors.
+  EXPECT_EQ(base64_encode(bytes_of("foobar")), "Zm9vYmFy");
+  EXPECT_EQ(base64_encode(bytes_of("fooba")), "Zm9vYmE=");
+}
+
+TEST(Base64Test, RoundTripsEveryLengthUpTo64) {
+  std::vector<std::uint8_t> data;
+  for (std::size_t length = 0; length <= 64; ++length) {
+    const std::string encoded = base64_encode(data);
+    ASSERT_EQ(encoded.size(), (length + 2) / 3 * 4);
+    auto decoded = base64_decode(encoded);
+    ASSERT_TRUE(decoded) << length << ": " << decoded.error();
+    EXPECT_EQ(*decoded, data) << "length " << length;
+    data.push_back(static_cast<std::uint8_t>(0xFF - length * 37));
+  }
+}
+
+TEST(Base64Test, RoundTripsRandomData) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<std::size_t> size(0, 5000);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint8_t> data(size(random));
+    for (auto& b : data) b = static_cast<std::uint8_t>(byte(random));
+    auto decoded = base64_decode(base64_encode(data));
+    ASSERT_TRUE(decoded) << decoded.error();
+    ASSERT_EQ(*decoded, data);
+  }
+}
+
+// A fault anywhere in a long text is found at its exact offset, whichever group holds it.
+TEST(Base64Test, ReportsTheFirstFaultOfALongText) {
+  std::vector<std::uint8_t> data(3000, 0x5A);
+  const std::string good = base64_encode(data);
+  for (std::size_t offset : {0u, 1u, 2u, 3u, 1001u, 2002u, 3999u - 4u}) {
+    std::string bad = good;
+    bad[offset] = '.';
+    bad[offset + 3] = '!';  // a later fault does not hide the first
+    EXPECT_EQ(decode_outcome(bad), "error: Invalid symbol 46, offset " + std::to_string(offset) + ".");
+  }
+}
+
+}  // namespace
+}  // namespace brenvo::formats
