@@ -2,6 +2,7 @@
 
 // Result<T, E>: a value or a failure, for operations whose failures are values.
 // The failure type defaults to a message text, as most failures here are short English texts.
+// BRENVO_TRY and BRENVO_TRY_STATUS pass a failure on to the caller in one line.
 
 #include <cassert>
 #include <string>
@@ -68,3 +69,22 @@ class [[nodiscard]] Result<void, E> {
 using Status = Result<void>;
 
 }  // namespace brenvo
+
+#define BRENVO_TRY_JOIN_(a, b) a##b
+#define BRENVO_TRY_NAME_(n) BRENVO_TRY_JOIN_(brenvo_try_result_, n)
+#define BRENVO_TRY_IMPL_(declaration, expr, name)                                     \
+  auto name = (expr);                                                                 \
+  if (!name) return ::brenvo::Failure{std::move(name).error()};                       \
+  declaration = std::move(name).value()
+
+// BRENVO_TRY(auto x, expr): evaluates `expr` (a Result); on failure returns that failure from the
+// enclosing function, otherwise declares `x` from the value.
+#define BRENVO_TRY(declaration, expr) BRENVO_TRY_IMPL_(declaration, expr, BRENVO_TRY_NAME_(__COUNTER__))
+
+// BRENVO_TRY_STATUS(expr): evaluates `expr` (a Result of any kind) and returns its failure, if any,
+// from the enclosing function.
+#define BRENVO_TRY_STATUS(expr)                                                                  \
+  do {                                                                                           \
+    auto brenvo_try_status_ = (expr);                                                            \
+    if (!brenvo_try_status_) return ::brenvo::Failure{std::move(brenvo_try_status_).error()};   \
+  } while (false)
