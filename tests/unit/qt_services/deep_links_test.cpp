@@ -141,6 +141,27 @@ TEST_F(SchemeRegistration, WritesTheDesktopEntryAndMakesItTheDefaultHandler) {
             "default\nbrenvo-url-handler.desktop\nx-scheme-handler/brenvo\n");
 }
 
+TEST_F(SchemeRegistration, AnInstalledProgramKeepsToItsPackageEntry) {
+  install_fake_xdg_mime();
+  ASSERT_EQ(::mkdir(folder_.file("share").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder_.file("share/applications").c_str(), 0700), 0);
+  brenvo::testing::write_text(folder_.file("share/applications/brenvo.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Brenvo\nExec=brenvo %u\n"
+                              "MimeType=x-scheme-handler/mailto;x-scheme-handler/brenvo;\n");
+  ScopedEnv data_dirs("XDG_DATA_DIRS", folder_.file("share"));
+  // What a run before the installation left behind.
+  ASSERT_EQ(::mkdir(folder_.file("data").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder_.file("data/applications").c_str(), 0700), 0);
+  brenvo::testing::write_text(entry_, "[Desktop Entry]\nType=Application\n");
+
+  FakeApp app;
+  DeepLinks links(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(links.register_schemes().ok());
+  EXPECT_FALSE(std::filesystem::exists(entry_));
+  ASSERT_TRUE(brenvo::testing::pump_until([&] { return !brenvo::testing::read_text(record_).empty(); }, 5s));
+  EXPECT_EQ(brenvo::testing::read_text(record_), "default\nbrenvo.desktop\nx-scheme-handler/brenvo\n");
+}
+
 TEST_F(SchemeRegistration, WithoutXdgMimeTheEntryIsStillWritten) {
   FakeApp app;
   ScopedEnv no_tools("PATH", bin_);

@@ -42,7 +42,9 @@ class DeepLinks final : public DeepLinkService {
 
   Result<std::optional<std::vector<std::string>>> current_urls() override;
   // Writes the desktop entry to $XDG_DATA_HOME/applications (else ~/.local/share/applications)
-  // and starts xdg-mime, when it is installed, without waiting for it.
+  // and starts xdg-mime, when it is installed, without waiting for it. Where the program's
+  // package entry is installed, that entry is made the handler instead and no entry is written
+  // (one written by an earlier run is removed).
   Status register_schemes() override;
   void handle_cli_arguments(const std::vector<std::string>& args) override;
 
