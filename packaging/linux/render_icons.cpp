@@ -39,7 +39,9 @@ bool in_rounded_square(double x, double y) {
 bool in_mark(double x, double y) { return (x - 8) * (x - 8) + (y - 5) * (y - 5) <= 4; }
 bool in_stem(double x, double y) { return x >= 8 - 0.75 && x <= 8 + 0.75 && y >= 7 && y <= 12; }
 
-int mix(int from, int to, int part, int whole) { return (from * (whole - part) + to * part + whole / 2) / whole; }
+int mix(int from, int to, int part, int whole) {
+  return (from * (whole - part) + to * part + whole / 2) / whole;
+}
 
 std::vector<std::uint8_t> draw(int size) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
@@ -63,7 +65,8 @@ std::vector<std::uint8_t> draw(int size) {
       Rgb colour = kBackground;
       const int copper = mark + stem;
       if (copper > 0) {
-        const Rgb tone{mix(kMarkDark.r, kMarkLight.r, mark, copper), mix(kMarkDark.g, kMarkLight.g, mark, copper),
+        const Rgb tone{mix(kMarkDark.r, kMarkLight.r, mark, copper),
+                       mix(kMarkDark.g, kMarkLight.g, mark, copper),
                        mix(kMarkDark.b, kMarkLight.b, mark, copper)};
         colour = {mix(colour.r, tone.r, copper, whole), mix(colour.g, tone.g, copper, whole),
                   mix(colour.b, tone.b, copper, whole)};

@@ -236,8 +236,15 @@ TEST(MimeApps, DesktopIdsCannotLeaveTheApplicationFolders) {
   XdgTree tree;
   tree.write("share1/outside.desktop", kEntryWithMailto);
   tree.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=../outside.desktop\n");
+  tree.write("share1/applications/x/placeholder", "");
   EXPECT_FALSE(installed_entry(tree.env, "../outside.desktop"));
+  EXPECT_FALSE(installed_entry(tree.env, "x-..-..-outside.desktop"));
   EXPECT_EQ(default_application(tree.env, kMailto), std::nullopt);
+  // A FIFO in place of a list is passed over, not waited on.
+  fs::remove(tree.path("config/mimeapps.list"));
+  ASSERT_EQ(::mkfifo(tree.path("config/mimeapps.list").c_str(), 0600), 0);
+  tree.write("share1/applications/brenvo.desktop", kEntryWithMailto);
+  EXPECT_EQ(default_application(tree.env, kMailto), "brenvo.desktop");
 }
 
 TEST(DefaultAppsSettings, PrefersTheRunningDesktopsTool) {

@@ -1,9 +1,11 @@
 #include "platform/posix/xdg/desktop_entries.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 
@@ -14,8 +16,8 @@
 namespace brenvo::platform::xdg {
 namespace {
 
-// Desktop entries and their folders are small; a larger file is not one.
-constexpr std::uint64_t kMaxEntryBytes = 1 << 20;
+// Desktop entries are small; a larger file is not one.
+constexpr std::size_t kMaxEntryBytes = 1 << 20;
 // Subfolders of an application folder that still give ids ("vendor/app.desktop").
 constexpr int kMaxEntryDepth = 4;
 // An id with more dashes than this is only looked up as it is written.
@@ -50,8 +52,8 @@ bool is_regular_file(const std::string& path) {
 }
 
 std::optional<DesktopEntry> read_entry(const std::string& path) {
-  auto text = read_whole_file(path);
-  if (!text || text->size() > kMaxEntryBytes) return std::nullopt;
+  auto text = read_small_file(path, kMaxEntryBytes);
+  if (!text) return std::nullopt;
   const KeyFile file = KeyFile::parse(*text);
   constexpr std::string_view group = "Desktop Entry";
   if (!file.has_group(group)) return std::nullopt;
@@ -60,6 +62,17 @@ std::optional<DesktopEntry> read_entry(const std::string& path) {
   entry.path = path;
   if (auto types = file.value(group, "MimeType")) entry.mime_types = split_list_value(*types);
   return entry;
+}
+
+// Every "/"-separated part is a plain name: nothing climbs out of the folder.
+bool is_plain_relative_path(std::string_view relative) {
+  while (true) {
+    const std::size_t end = relative.find('/');
+    const std::string_view part = relative.substr(0, end);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    relative.remove_prefix(end + 1);
+  }
 }
 
 // The paths within one folder that `id` may name: as written, then with dashes as folders.
@@ -75,7 +88,7 @@ std::vector<std::string> candidate_paths(const std::string& folder, std::string_
     for (std::size_t bit = 0; bit < dashes.size(); ++bit) {
       if (mask & (1u << bit)) relative[dashes[bit]] = '/';
     }
-    paths.push_back(join_path(folder, relative));
+    if (is_plain_relative_path(relative)) paths.push_back(join_path(folder, relative));
   }
   return paths;
 }
@@ -95,6 +108,30 @@ void collect_entries(const std::string& folder, const std::string& id_prefix, in
 }
 
 }  // namespace
+
+std::optional<std::string> read_small_file(const std::string& path, std::size_t limit) {
+  // Non-blocking, so that a FIFO in place of a list cannot hold the caller.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= limit) {
+    content.emplace();
+    char chunk[16 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || content->size() + static_cast<std::size_t>(n) > limit) {
+        content.reset();
+        break;
+      }
+      if (n == 0) break;
+      content->append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return content;
+}
 
 XdgEnvironment XdgEnvironment::from_process() {
   XdgEnvironment env;
@@ -156,9 +193,7 @@ bool DesktopEntry::declares(std::string_view mime_type) const {
 
 std::optional<DesktopEntry> installed_entry(const XdgEnvironment& env, std::string_view desktop_id) {
   // An id is a file name: no path of its own may reach outside the application folders.
-  if (!desktop_id.ends_with(".desktop") || desktop_id.find('/') != std::string_view::npos ||
-      desktop_id.starts_with("."))
-    return std::nullopt;
+  if (!desktop_id.ends_with(".desktop") || !is_plain_relative_path(desktop_id)) return std::nullopt;
   for (const std::string& folder : application_folders(env)) {
     for (const std::string& path : candidate_paths(folder, desktop_id)) {
       // The first entry found decides, a hidden or broken one included.

@@ -5,6 +5,7 @@
 // which entry a desktop file id names, and what the entry declares. Everything is read from the
 // file system on each call, nothing is kept; any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ struct InstalledId {
 };
 // Every installed entry once, in the folders' order and within one folder by id.
 std::vector<InstalledId> installed_entries(const XdgEnvironment& env);
+
+// A regular file of at most `limit` bytes, links followed; none for anything else or a failure.
+std::optional<std::string> read_small_file(const std::string& path, std::size_t limit);
 
 // The first executable file called `name` in the absolute folders of `env.path`.
 std::optional<std::string> find_program(const XdgEnvironment& env, std::string_view name);

@@ -8,7 +8,7 @@
 namespace brenvo::platform::xdg {
 namespace {
 
-constexpr std::uint64_t kMaxListBytes = 4 << 20;
+constexpr std::size_t kMaxListBytes = 4 << 20;
 
 struct ListForType {
   std::vector<std::string> defaults;
@@ -19,8 +19,8 @@ struct ListForType {
 std::vector<ListForType> read_lists(const XdgEnvironment& env, std::string_view mime_type) {
   std::vector<ListForType> lists;
   for (const std::string& path : mimeapps_list_paths(env)) {
-    auto text = read_whole_file(path);
-    if (!text || text->size() > kMaxListBytes) continue;  // missing or unreadable: not consulted
+    auto text = read_small_file(path, kMaxListBytes);
+    if (!text) continue;  // missing, unreadable or no list at all: not consulted
     const KeyFile file = KeyFile::parse(*text);
     const auto items = [&](std::string_view group) {
       auto value = file.value(group, mime_type);
