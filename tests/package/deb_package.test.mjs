@@ -83,7 +83,10 @@ test('the desktop entry and the metainfo pass their validators', async () => {
   const text = await readFile(entry, 'utf8');
   assert.match(text, /^Exec=brenvo %u$/m);
   assert.match(text, /^MimeType=x-scheme-handler\/mailto;x-scheme-handler\/brenvo;$/m);
-  await run('appstreamcli', ['validate', '--no-net', join(root, 'usr/share/metainfo/ai.brenvo.mail.metainfo.xml')]);
+  const metainfo = join(root, 'usr/share/metainfo/ai.brenvo.mail.metainfo.xml');
+  await run('appstreamcli', ['validate', '--no-net', metainfo]);
+  assert.match(await readFile(metainfo, 'utf8'), /<release version="1\.2\.0"/);
+  assert.match(await readFile(metainfo, 'utf8'), /<launchable type="desktop-id">brenvo\.desktop<\/launchable>/);
 });
 
 test('the installed program is a registered mail program that opens the desktop\'s settings', async () => {

@@ -119,6 +119,8 @@ class SchemeRegistration : public ::testing::Test {
   std::string record_ = folder_.file("xdg-mime-args");
   std::string entry_ = folder_.file("data/applications/brenvo-url-handler.desktop");
   ScopedEnv data_home_{"XDG_DATA_HOME", folder_.file("data")};
+  // Not the machine's folders: an installed package there would change what is registered.
+  ScopedEnv data_dirs_{"XDG_DATA_DIRS", folder_.file("share")};
   ScopedEnv path_{"PATH", bin_ + ":/usr/bin:/bin"};
 };
 
@@ -148,7 +150,6 @@ TEST_F(SchemeRegistration, AnInstalledProgramKeepsToItsPackageEntry) {
   brenvo::testing::write_text(folder_.file("share/applications/brenvo.desktop"),
                               "[Desktop Entry]\nType=Application\nName=Brenvo\nExec=brenvo %u\n"
                               "MimeType=x-scheme-handler/mailto;x-scheme-handler/brenvo;\n");
-  ScopedEnv data_dirs("XDG_DATA_DIRS", folder_.file("share"));
   // What a run before the installation left behind.
   ASSERT_EQ(::mkdir(folder_.file("data").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir(folder_.file("data/applications").c_str(), 0700), 0);
