@@ -161,6 +161,13 @@ TEST_F(SchemeRegistration, AnInstalledProgramKeepsToItsPackageEntry) {
   EXPECT_FALSE(std::filesystem::exists(entry_));
   ASSERT_TRUE(brenvo::testing::pump_until([&] { return !brenvo::testing::read_text(record_).empty(); }, 5s));
   EXPECT_EQ(brenvo::testing::read_text(record_), "default\nbrenvo.desktop\nx-scheme-handler/brenvo\n");
+
+  // A scheme the package's entry does not declare still gets an entry of the program's own.
+  DeepLinks more(app, {"brenvo", "brenvo-dev"}, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(more.register_schemes().ok());
+  EXPECT_NE(brenvo::testing::read_text(entry_).find(
+                "MimeType=x-scheme-handler/brenvo;x-scheme-handler/brenvo-dev;\n"),
+            std::string::npos);
 }
 
 TEST_F(SchemeRegistration, WithoutXdgMimeTheEntryIsStillWritten) {

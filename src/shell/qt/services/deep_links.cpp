@@ -201,6 +201,16 @@ void DeepLinks::handle_cli_arguments(const std::vector<std::string>& args) {
   app_.emit_app_event(kDeepLinkEvent, payload);
 }
 
+bool DeepLinks::installed_entry_handles_schemes() const {
+  const auto entry = platform::xdg::installed_entry(platform::xdg::XdgEnvironment::from_process(),
+                                                    platform::xdg::kProgramDesktopId);
+  if (!entry) return false;
+  for (const std::string& scheme : schemes_) {
+    if (!entry->declares("x-scheme-handler/" + scheme)) return false;
+  }
+  return true;
+}
+
 Status DeepLinks::register_schemes() {
   if (schemes_.empty()) return {};
   auto folder = applications_folder();
@@ -210,8 +220,7 @@ Status DeepLinks::register_schemes() {
   // An installed program has its package's desktop entry, which handles the schemes: a second,
   // per-user entry would only compete with it, so an earlier one of ours is taken away.
   std::string_view handler = kUrlHandlerDesktopFile;
-  if (platform::xdg::installed_entry(platform::xdg::XdgEnvironment::from_process(),
-                                     platform::xdg::kProgramDesktopId)) {
+  if (installed_entry_handles_schemes()) {
     handler = platform::xdg::kProgramDesktopId;
     if (auto removed = platform::delete_file(path); !removed && !removed.error().not_found()) {
       return fail("Couldn't remove " + path + ": " + removed.error().message);
