@@ -16,6 +16,8 @@ packages=(
   x11-utils xdotool
   # a private session bus for the notification tests
   dbus-daemon
+  # the Debian package (dpkg-shlibdeps) and the validators of its desktop entry and metainfo
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "commands/mail_app.h"
 
+#include <atomic>
 #include <optional>
 
 #include "commands/commands.h"
@@ -44,22 +45,52 @@ std::string key_below(std::string_view parent, std::string_view child) {
   return path;
 }
 
+class RegistryMailAppSystem : public MailAppSystem {
+ public:
+  bool is_registered() override {
+    // What the registration says is not examined: any non-empty text registers.
+    return non_empty(read_key_text(kRegisteredApplicationsKey, REGISTERED_APP_NAME)).has_value();
+  }
+  bool is_current_mailto_choice() override {
+    // The newer location wins whenever it holds a choice, even one of another application.
+    auto candidate =
+        non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoiceLatest\\ProgId"), "ProgId"));
+    if (!candidate)
+      candidate = non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoice"), "ProgId"));
+    return candidate && is_mail_prog_id(*candidate);
+  }
+  Status open_settings_page() override {
+    return platform::system_open(std::string(kDefaultAppsSettingsPrefix) +
+                                 percent_encode_name(REGISTERED_APP_NAME));
+  }
+};
+
+std::atomic<MailAppSystem*> installed_system{nullptr};
+
 }  // namespace
 
-bool is_registered_mail_app() {
-  // What the registration says is not examined: any non-empty text registers.
-  return non_empty(read_key_text(kRegisteredApplicationsKey, REGISTERED_APP_NAME)).has_value();
+MailAppSystem& registry_mail_app_system() {
+  static RegistryMailAppSystem system;
+  return system;
 }
+
+MailAppSystem& mail_app_system() {
+  if (MailAppSystem* chosen = installed_system.load()) return *chosen;
+#ifdef _WIN32
+  return registry_mail_app_system();
+#else
+  return xdg_mail_app_system();
+#endif
+}
+
+MailAppSystem* install_mail_app_system(MailAppSystem* system) { return installed_system.exchange(system); }
+
+bool is_registered_mail_app() { return mail_app_system().is_registered(); }
 
 MailAppStatus read_mail_app_status() {
   MailAppStatus status;
   status.supported = is_registered_mail_app();
-  // The newer location wins whenever it holds a choice, even one of another application.
-  auto candidate =
-      non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoiceLatest\\ProgId"), "ProgId"));
-  if (!candidate)
-    candidate = non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoice"), "ProgId"));
-  status.isDefault = candidate && is_mail_prog_id(*candidate);
+  status.isDefault = mail_app_system().is_current_mailto_choice();
   status.opensSystemSettings = true;
   return status;
 }
@@ -85,9 +116,7 @@ std::string percent_encode_name(std::string_view name) {
 
 Status open_default_apps_settings() {
   if (!is_registered_mail_app()) return fail("This install did not register Brenvo HQ as an email app");
-  const std::string target =
-      std::string(kDefaultAppsSettingsPrefix) + percent_encode_name(REGISTERED_APP_NAME);
-  auto opened = platform::system_open(target);
+  auto opened = mail_app_system().open_settings_page();
   if (!opened) return fail("Could not open Windows Settings (" + std::move(opened).error() + ")");
   return {};
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // Whether the program is registered as the user's e-mail application and whether it is the
-// current mailto choice, read from the current user's registry; and the Settings page where the
-// user makes that choice. The program never writes the registry: registering is the installer's
-// work, choosing is the user's.
+// current mailto choice; and the settings page where the user makes that choice. On Windows
+// both are read from the current user's registry and the page is Windows Settings; on Linux
+// they are the XDG desktop's (an installed desktop entry declaring mailto, the default handler
+// of x-scheme-handler/mailto) and the page is the desktop's default-applications settings.
+// The program writes neither: registering is the installer's work, choosing is the user's.
+// Nothing is cached: every call reads afresh.
 
 #include <string>
 #include <string_view>
@@ -27,6 +30,24 @@ struct MailAppStatus {
   bool isDefault = false;           // the current mailto choice is MAIL_PROG_ID
   bool opensSystemSettings = true;  // the choice is made in the system's settings
 };
+
+// The system's side of the checks and of the hand-over to its settings page.
+class MailAppSystem {
+ public:
+  virtual ~MailAppSystem() = default;
+  virtual bool is_registered() = 0;
+  virtual bool is_current_mailto_choice() = 0;
+  // Fails with the opener's own text.
+  virtual Status open_settings_page() = 0;
+};
+
+// The current user's registry: the value REGISTERED_APP_NAME, the mailto ProgId, Settings.
+MailAppSystem& registry_mail_app_system();
+// The XDG desktop: the installed desktop entry, the mailto default handler, the settings tool.
+MailAppSystem& xdg_mail_app_system();
+// The one in use: the running system's, unless a test installed another; returns the previous.
+MailAppSystem& mail_app_system();
+MailAppSystem* install_mail_app_system(MailAppSystem* system);
 
 bool is_registered_mail_app();
 MailAppStatus read_mail_app_status();

@@ -76,6 +76,8 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   QApplication qt_app(argc_, argv_);
   qt_app.setApplicationName(QString::fromStdString(context->config.product_name));
   qt_app.setApplicationVersion(QString::fromStdString(context->config.version));
+  // The installed desktop entry (brenvo.desktop), so that desktops match windows to it.
+  qt_app.setDesktopFileName(QStringLiteral("brenvo"));
   // The program lives in the tray: hiding or closing its last window does not end it.
   qt_app.setQuitOnLastWindowClosed(false);
 

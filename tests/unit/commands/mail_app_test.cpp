@@ -33,8 +33,14 @@ std::string status_json(bool supported, bool is_default) {
 
 class MailApp : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = platform::install_registry(&hive_); }
-  void TearDown() override { platform::install_registry(previous_); }
+  void SetUp() override {
+    previous_ = platform::install_registry(&hive_);
+    previous_system_ = install_mail_app_system(&registry_mail_app_system());
+  }
+  void TearDown() override {
+    platform::install_registry(previous_);
+    install_mail_app_system(previous_system_);
+  }
   shell::Answer status() {
     return run_command(app_, spawn_default_mail_app_status, "default_mail_app_status", kNoArgs);
   }
@@ -47,6 +53,7 @@ class MailApp : public ::testing::Test {
 
   MemoryRegistry hive_;
   platform::Registry* previous_ = nullptr;
+  MailAppSystem* previous_system_ = nullptr;
   FakeApp app_;
 };
 
@@ -174,12 +181,14 @@ TEST_F(MailApp, SetDefaultWrapsTheOpenerFailure) {
 
 TEST(MailAppOnLinux, TheRegistryStandInReadsAsNotRegistered) {
   ASSERT_EQ(platform::install_registry(nullptr), nullptr);
+  MailAppSystem* previous = install_mail_app_system(&registry_mail_app_system());
   FakeApp app;
   EXPECT_EQ(run_command(app, spawn_default_mail_app_status, "default_mail_app_status", kNoArgs),
             ok(R"({"supported":false,"isDefault":false,"opensSystemSettings":true})"));
   EXPECT_EQ(run_command(app, spawn_set_default_mail_app, "set_default_mail_app", kNoArgs),
             error("This install did not register Brenvo HQ as an email app"));
   EXPECT_TRUE(app.opener().opened().empty());
+  install_mail_app_system(previous);
 }
 
 TEST(PercentEncodeName, KeepsOnlyUnreservedBytes) {

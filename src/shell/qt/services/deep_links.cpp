@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
+#include "platform/posix/xdg/desktop_entries.h"
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
@@ -200,24 +201,44 @@ void DeepLinks::handle_cli_arguments(const std::vector<std::string>& args) {
   app_.emit_app_event(kDeepLinkEvent, payload);
 }
 
+bool DeepLinks::installed_entry_handles_schemes() const {
+  const auto entry = platform::xdg::installed_entry(platform::xdg::XdgEnvironment::from_process(),
+                                                    platform::xdg::kProgramDesktopId);
+  if (!entry) return false;
+  for (const std::string& scheme : schemes_) {
+    if (!entry->declares("x-scheme-handler/" + scheme)) return false;
+  }
+  return true;
+}
+
 Status DeepLinks::register_schemes() {
   if (schemes_.empty()) return {};
-  auto entry = url_handler_desktop_entry(program_path_, schemes_);
-  if (!entry) return fail(std::move(entry).error());
   auto folder = applications_folder();
   if (!folder) return fail(std::move(folder).error());
-  if (auto made = platform::create_folders(*folder); !made) {
-    return fail("Couldn't create " + *folder + ": " + made.error().message);
-  }
   const std::string path = platform::join_path(*folder, kUrlHandlerDesktopFile);
-  if (auto written = platform::write_whole_file(path, *entry); !written) {
-    return fail("Couldn't write " + path + ": " + written.error().message);
+
+  // An installed program has its package's desktop entry, which handles the schemes: a second,
+  // per-user entry would only compete with it, so an earlier one of ours is taken away.
+  std::string_view handler = kUrlHandlerDesktopFile;
+  if (installed_entry_handles_schemes()) {
+    handler = platform::xdg::kProgramDesktopId;
+    if (auto removed = platform::delete_file(path); !removed && !removed.error().not_found()) {
+      return fail("Couldn't remove " + path + ": " + removed.error().message);
+    }
+  } else {
+    auto entry = url_handler_desktop_entry(program_path_, schemes_);
+    if (!entry) return fail(std::move(entry).error());
+    if (auto made = platform::create_folders(*folder); !made) {
+      return fail("Couldn't create " + *folder + ": " + made.error().message);
+    }
+    if (auto written = platform::write_whole_file(path, *entry); !written) {
+      return fail("Couldn't write " + path + ": " + written.error().message);
+    }
   }
 
   const auto xdg_mime = find_on_path("xdg-mime");
   if (!xdg_mime) return {};
-  QStringList arguments{QStringLiteral("default"),
-                        QString::fromUtf8(kUrlHandlerDesktopFile.data(), kUrlHandlerDesktopFile.size())};
+  QStringList arguments{QStringLiteral("default"), QString::fromUtf8(handler.data(), handler.size())};
   for (const std::string& scheme : schemes_)
     arguments << QString::fromStdString("x-scheme-handler/" + scheme);
   // Detached: the tool runs on its own and is reaped by the system, not by us.

@@ -42,12 +42,16 @@ class DeepLinks final : public DeepLinkService {
 
   Result<std::optional<std::vector<std::string>>> current_urls() override;
   // Writes the desktop entry to $XDG_DATA_HOME/applications (else ~/.local/share/applications)
-  // and starts xdg-mime, when it is installed, without waiting for it.
+  // and starts xdg-mime, when it is installed, without waiting for it. Where the program's
+  // package entry is installed and declares the schemes, that entry is made the handler instead
+  // and no entry is written (one written by an earlier run is removed).
   Status register_schemes() override;
   void handle_cli_arguments(const std::vector<std::string>& args) override;
 
  private:
   std::vector<std::string> scheme_urls(const std::vector<std::string>& args) const;
+  // The package's brenvo.desktop is installed and declares every scheme.
+  bool installed_entry_handles_schemes() const;
 
   AppHandle& app_;
   std::vector<std::string> schemes_;

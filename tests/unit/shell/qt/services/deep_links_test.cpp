@@ -119,6 +119,8 @@ class SchemeRegistration : public ::testing::Test {
   std::string record_ = folder_.file("xdg-mime-args");
   std::string entry_ = folder_.file("data/applications/brenvo-url-handler.desktop");
   EnvGuard data_home_{"XDG_DATA_HOME", folder_.file("data")};
+  // Not the machine's folders: an installed package there would change what is registered.
+  EnvGuard data_dirs_{"XDG_DATA_DIRS", folder_.file("share")};
   EnvGuard path_{"PATH", bin_ + ":/usr/bin:/bin"};
 };
 
@@ -139,6 +141,33 @@ TEST_F(SchemeRegistration, WritesTheDesktopEntryAndMakesItTheDefaultHandler) {
   ASSERT_TRUE(brenvo::testing::pump_until([&] { return !brenvo::testing::read_text(record_).empty(); }, 5s));
   EXPECT_EQ(brenvo::testing::read_text(record_),
             "default\nbrenvo-url-handler.desktop\nx-scheme-handler/brenvo\n");
+}
+
+TEST_F(SchemeRegistration, AnInstalledProgramKeepsToItsPackageEntry) {
+  install_fake_xdg_mime();
+  ASSERT_EQ(::mkdir(folder_.file("share").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder_.file("share/applications").c_str(), 0700), 0);
+  brenvo::testing::write_text(folder_.file("share/applications/brenvo.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Brenvo\nExec=brenvo %u\n"
+                              "MimeType=x-scheme-handler/mailto;x-scheme-handler/brenvo;\n");
+  // What a run before the installation left behind.
+  ASSERT_EQ(::mkdir(folder_.file("data").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder_.file("data/applications").c_str(), 0700), 0);
+  brenvo::testing::write_text(entry_, "[Desktop Entry]\nType=Application\n");
+
+  FakeApp app;
+  DeepLinks links(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(links.register_schemes().ok());
+  EXPECT_FALSE(std::filesystem::exists(entry_));
+  ASSERT_TRUE(brenvo::testing::pump_until([&] { return !brenvo::testing::read_text(record_).empty(); }, 5s));
+  EXPECT_EQ(brenvo::testing::read_text(record_), "default\nbrenvo.desktop\nx-scheme-handler/brenvo\n");
+
+  // A scheme the package's entry does not declare still gets an entry of the program's own.
+  DeepLinks more(app, {"brenvo", "brenvo-dev"}, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(more.register_schemes().ok());
+  EXPECT_NE(brenvo::testing::read_text(entry_).find(
+                "MimeType=x-scheme-handler/brenvo;x-scheme-handler/brenvo-dev;\n"),
+            std::string::npos);
 }
 
 TEST_F(SchemeRegistration, WithoutXdgMimeTheEntryIsStillWritten) {

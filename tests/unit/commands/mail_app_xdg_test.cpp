@@ -1,0 +1,126 @@
+// The mail-app commands on an XDG desktop: the program's installed entry, the mailto default and
+// the desktop's settings tool, in a home, system folders and PATH of the test's own.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "command_runner.h"
+#include "commands/commands.h"
+#include "commands/mail_app.h"
+
+namespace brenvo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::error;
+using testing::FakeApp;
+using testing::kNoArgs;
+using testing::ok;
+using testing::run_command;
+
+constexpr const char* kInstalledEntry =
+    "[Desktop Entry]\nType=Application\nName=Brenvo\nExec=brenvo %u\n"
+    "MimeType=x-scheme-handler/mailto;x-scheme-handler/brenvo;\n";
+
+class MailAppOnXdg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brenvo-mail-xdg-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    set("HOME", root_ / "home");
+    set("XDG_CONFIG_HOME", root_ / "config");
+    set("XDG_CONFIG_DIRS", root_ / "etc");
+    set("XDG_DATA_HOME", root_ / "data");
+    set("XDG_DATA_DIRS", root_ / "share");
+    set("XDG_CURRENT_DESKTOP", "XFCE");
+    set("PATH", root_ / "bin");
+    previous_ = install_mail_app_system(&xdg_mail_app_system());
+  }
+  void TearDown() override {
+    install_mail_app_system(previous_);
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  void set(const char* name, const fs::path& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
+  void write(const std::string& relative, const std::string& text) {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative, std::ios::binary) << text;
+  }
+  void install_settings_tool() {
+    const fs::path record = root_ / "settings-opened";
+    write("bin/xfce4-mime-settings", "#!/bin/sh\n/usr/bin/touch '" + record.string() + "'\n");
+    fs::permissions(root_ / "bin/xfce4-mime-settings", fs::perms::owner_all);
+  }
+  bool settings_opened() {
+    for (int i = 0; i < 500; ++i) {
+      if (fs::exists(root_ / "settings-opened")) return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+  shell::Answer status() {
+    return run_command(app_, spawn_default_mail_app_status, "default_mail_app_status", kNoArgs);
+  }
+  shell::Answer set_default() {
+    return run_command(app_, spawn_set_default_mail_app, "set_default_mail_app", kNoArgs);
+  }
+
+  fs::path root_;
+  std::map<std::string, std::optional<std::string>> saved_;
+  MailAppSystem* previous_ = nullptr;
+  FakeApp app_;
+};
+
+TEST_F(MailAppOnXdg, NotInstalledReadsAsNotRegisteredAndRefuses) {
+  install_settings_tool();
+  write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop\n");
+  EXPECT_EQ(status(), ok(R"({"supported":false,"isDefault":false,"opensSystemSettings":true})"));
+  EXPECT_EQ(set_default(), error("This install did not register Brenvo HQ as an email app"));
+  EXPECT_FALSE(fs::exists(root_ / "settings-opened"));
+}
+
+TEST_F(MailAppOnXdg, InstalledEntryAndTheChoiceAreReadAfreshOnEveryCall) {
+  write("share/applications/brenvo.desktop", kInstalledEntry);
+  write("share/applications/other.desktop",
+        "[Desktop Entry]\nType=Application\nMimeType=x-scheme-handler/mailto;\n");
+  write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=other.desktop\n");
+  EXPECT_EQ(status(), ok(R"({"supported":true,"isDefault":false,"opensSystemSettings":true})"));
+  // The user chooses the program in the desktop's settings.
+  write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;\n");
+  EXPECT_EQ(status(), ok(R"({"supported":true,"isDefault":true,"opensSystemSettings":true})"));
+}
+
+TEST_F(MailAppOnXdg, SetDefaultStartsTheDesktopsSettingsTool) {
+  write("share/applications/brenvo.desktop", kInstalledEntry);
+  install_settings_tool();
+  EXPECT_EQ(set_default(), ok(R"({"supported":true,"isDefault":true,"opensSystemSettings":true})"));
+  EXPECT_TRUE(settings_opened());
+  EXPECT_TRUE(app_.opener().opened().empty());  // a program of its own, not a target for the opener
+}
+
+TEST_F(MailAppOnXdg, WithoutASettingsToolTheFailureIsFramedAsBefore) {
+  write("share/applications/brenvo.desktop", kInstalledEntry);
+  EXPECT_EQ(
+      set_default(),
+      error("Could not open Windows Settings (no settings tool for default applications is installed)"));
+}
+
+}  // namespace
+}  // namespace brenvo::commands
