@@ -16,6 +16,8 @@ packages=(
   x11-utils xdotool
   # a private session bus for the notification tests
   dbus-daemon
+  # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()
