@@ -36,7 +36,8 @@ TEST(TempFolder, IsAWritableFolderOfThisUser) {
   ASSERT_TRUE(is_existing_folder(*temp)) << *temp;
 
   // The print command writes its file here under a name of its own.
-  const std::string file = join_path(*temp, "brenvo-print-" + std::to_string(current_process_id()) + "-a.pdf");
+  const std::string file =
+      join_path(*temp, "brenvo-print-" + std::to_string(current_process_id()) + "-a.pdf");
   ASSERT_TRUE(write_whole_file(file, "%PDF-1.4").ok());
   EXPECT_EQ(read_whole_file(file).value(), "%PDF-1.4");
   EXPECT_TRUE(delete_file(file).ok());

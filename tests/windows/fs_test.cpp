@@ -132,8 +132,7 @@ TEST(Listing, GivesEveryEntryOnceWithItsSystemName) {
   put_file(scratch.path("a.pdf"), "x");
   put_file(scratch.path("caf\u00e9 \U0001F600.txt"), "x");
   ASSERT_TRUE(create_folders(scratch.path("Sub")).ok());
-  EXPECT_EQ(names_in(scratch.path()),
-            (std::vector<std::string>{"Sub", "a.pdf", "caf\u00e9 \U0001F600.txt"}));
+  EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"Sub", "a.pdf", "caf\u00e9 \U0001F600.txt"}));
   EXPECT_TRUE(names_in(scratch.path("Sub")).empty());
 
   const auto missing = list_folder_entries(scratch.path("missing"));
@@ -275,7 +274,8 @@ TEST(BoundedRead, OthersMayRenameAndDeleteTheOpenFile) {
 }
 
 TEST(BoundedRead, AnOpenFileReportsWhereItIsNow) {
-  if (test::running_under_wine()) GTEST_SKIP() << "needs real Windows: wine reports the name a file was opened by";
+  if (test::running_under_wine())
+    GTEST_SKIP() << "needs real Windows: wine reports the name a file was opened by";
   ScratchFolder scratch;
   put_file(scratch.path("a.txt"), "content");
   auto file = open_for_read(scratch.path("a.txt"));

@@ -37,11 +37,11 @@ bool make_junction(const std::filesystem::path& link, const std::filesystem::pat
   };
   const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
   std::memcpy(data.data(), &tag, 4);
-  put16(4, 8 + names);                                                // data length
-  put16(8, 0);                                                        // substitute name offset
-  put16(10, substitute.size() * sizeof(wchar_t));                     // and length
-  put16(12, (substitute.size() + 1) * sizeof(wchar_t));              // print name offset
-  put16(14, print.size() * sizeof(wchar_t));                          // and length
+  put16(4, 8 + names);                                   // data length
+  put16(8, 0);                                           // substitute name offset
+  put16(10, substitute.size() * sizeof(wchar_t));        // and length
+  put16(12, (substitute.size() + 1) * sizeof(wchar_t));  // print name offset
+  put16(14, print.size() * sizeof(wchar_t));             // and length
   std::memcpy(data.data() + 16, substitute.c_str(), substitute.size() * sizeof(wchar_t));
   std::memcpy(data.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
               print.size() * sizeof(wchar_t));
@@ -50,14 +50,15 @@ bool make_junction(const std::filesystem::path& link, const std::filesystem::pat
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   DWORD returned = 0;
-  const BOOL made = ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
-                                      nullptr, 0, &returned, nullptr);
+  const BOOL made = ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                                      static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
   ::CloseHandle(folder);
   return made;
 }
 
 bool make_symbolic_link(const std::filesystem::path& link, const std::filesystem::path& target, bool folder) {
-  const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  const DWORD flags =
+      (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   return ::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) &&
          (::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -118,7 +119,9 @@ TEST_F(LinkTest, JunctionsAreLinkEntries) {
   // The listing shows the junction as an entry of its own, once.
   const auto listing = list_folder_entries(scratch_.path());
   ASSERT_TRUE(listing.ok());
-  EXPECT_EQ(std::count_if(listing->begin(), listing->end(), [](const ListingItem& item) { return item.name == "Junction"; }), 1);
+  EXPECT_EQ(std::count_if(listing->begin(), listing->end(),
+                          [](const ListingItem& item) { return item.name == "Junction"; }),
+            1);
 
   // A junction whose target was removed no longer resolves.
   std::filesystem::remove_all(scratch_.root() / "Target");

@@ -39,7 +39,8 @@ class RecordingOpener : public platform::SystemOpener {
 class SystemMailApp : public testing::Test {
  protected:
   void SetUp() override {
-    if (!test::running_under_wine()) GTEST_SKIP() << "writes this user's mailto choice: runs in wine's own prefix only";
+    if (!test::running_under_wine())
+      GTEST_SKIP() << "writes this user's mailto choice: runs in wine's own prefix only";
     remove_all();
     previous_ = platform::install_system_opener(&opener_);
   }
@@ -61,8 +62,9 @@ class SystemMailApp : public testing::Test {
 
   static void set_text(const wchar_t* path, const wchar_t* name, std::wstring units, DWORD type = REG_SZ) {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(::RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(units.data()),
                                static_cast<DWORD>(units.size() * sizeof(wchar_t))),
               ERROR_SUCCESS);
@@ -70,8 +72,9 @@ class SystemMailApp : public testing::Test {
   }
   static void set_dword(const wchar_t* path, const wchar_t* name, DWORD value) {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
               ERROR_SUCCESS);
     ::RegCloseKey(key);
@@ -149,10 +152,12 @@ TEST_F(SystemMailApp, SettingsPageOpensOnlyForARegisteredInstall) {
 
   register_app();
   ASSERT_TRUE(open_default_apps_settings().ok());
-  EXPECT_EQ(opener_.targets, std::vector<std::string>{"ms-settings:defaultapps?registeredAppUser=Brenvo%20HQ"});
+  EXPECT_EQ(opener_.targets,
+            std::vector<std::string>{"ms-settings:defaultapps?registeredAppUser=Brenvo%20HQ"});
   EXPECT_TRUE(read_mail_app_status().supported);
 
-  opener_.refusal = "No application is associated with the specified file for this operation. (os error 1155)";
+  opener_.refusal =
+      "No application is associated with the specified file for this operation. (os error 1155)";
   const auto failed = open_default_apps_settings();
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "Could not open Windows Settings (" + opener_.refusal + ")");

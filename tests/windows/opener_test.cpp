@@ -43,8 +43,9 @@ TEST(ShellOpener, AnInstalledOpenerTakesEveryTarget) {
   EXPECT_TRUE(system_open("ms-settings:defaultapps?registeredAppUser=Brenvo%20HQ").ok());
   EXPECT_TRUE(system_open("mailto:someone@example.com").ok());
   install_system_opener(previous);
-  EXPECT_EQ(stand_in.targets, (std::vector<std::string>{"ms-settings:defaultapps?registeredAppUser=Brenvo%20HQ",
-                                                         "mailto:someone@example.com"}));
+  EXPECT_EQ(stand_in.targets,
+            (std::vector<std::string>{"ms-settings:defaultapps?registeredAppUser=Brenvo%20HQ",
+                                      "mailto:someone@example.com"}));
   EXPECT_NE(&system_opener(), &stand_in);
 }
 

@@ -64,7 +64,7 @@ TEST_F(SystemRegistryTest, ReadsStringValuesAsWritten) {
   set(L"odd-byte", REG_SZ, "a\0b", 3);  // a stray final byte is no code unit
 
   EXPECT_EQ(read_text("plain"), "Brenvo HQ");
-  EXPECT_EQ(read_text("PLAIN"), "Brenvo HQ");  // value names fold case
+  EXPECT_EQ(read_text("PLAIN"), "Brenvo HQ");          // value names fold case
   EXPECT_EQ(read_text("expand"), "%USERPROFILE%\\x");  // never expanded
   EXPECT_EQ(read_text("unterminated"), "abc");
   EXPECT_EQ(read_text("many-nuls"), "abc");
@@ -96,13 +96,14 @@ TEST_F(SystemRegistryTest, StatusCodesAreTheSystems) {
 
   // Key paths compare without regard to case, and "\" separates the levels.
   const HKEY parent = key_;
-  ASSERT_EQ(::RegCreateKeyExW(parent, L"UserChoiceLatest\\ProgId", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                              nullptr),
+  ASSERT_EQ(::RegCreateKeyExW(parent, L"UserChoiceLatest\\ProgId", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key_, nullptr),
             ERROR_SUCCESS);
   set_units(L"ProgId", std::wstring(L"BrenvoHQ.Mailto\0", 16));
   ::RegCloseKey(key_);
   key_ = parent;
-  const auto nested = hive.open_current_user_key(key_path_ + "\\userchoicelatest\\PROGID", 0, kRegistryKeyRead);
+  const auto nested =
+      hive.open_current_user_key(key_path_ + "\\userchoicelatest\\PROGID", 0, kRegistryKeyRead);
   ASSERT_TRUE(nested.ok());
   EXPECT_EQ(read_registry_text(hive, *nested, "ProgId"), "BrenvoHQ.Mailto");
   const auto no_value = hive.query_value_info(*nested, "Other");

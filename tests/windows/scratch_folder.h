@@ -22,7 +22,8 @@ class ScratchFolder {
   ScratchFolder() {
     static int counter = 0;
     const auto temp = platform::temp_folder_path();
-    root_ = std::filesystem::path(temp.ok() ? std::filesystem::u8path(*temp) : std::filesystem::temp_directory_path()) /
+    root_ = std::filesystem::path(temp.ok() ? std::filesystem::u8path(*temp)
+                                            : std::filesystem::temp_directory_path()) /
             ("brenvo-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);

@@ -51,8 +51,8 @@ TEST(OverlayIcon, RefusesPixelsThatDoNotMatchTheSides) {
 }
 
 TEST(OverlayIcon, IsSetOnAWindowAndRemovedAgain) {
-  HWND window = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+  HWND window = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   const auto badge = badge::render_badge(3);
   auto icon = icon_from_rgba(badge.rgba, badge.width, badge.height);

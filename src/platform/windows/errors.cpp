@@ -13,14 +13,14 @@ namespace {
 std::string system_description(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (length == 0 || !text) return "Unknown error";
   std::wstring description(text, length);
   ::LocalFree(text);
   // The system ends its messages with a line break.
-  while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r' ||
-                                  description.back() == L' ')) {
+  while (!description.empty() &&
+         (description.back() == L'\n' || description.back() == L'\r' || description.back() == L' ')) {
     description.pop_back();
   }
   return windows::from_wide(description);

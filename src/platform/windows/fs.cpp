@@ -31,7 +31,8 @@ constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000LL;
 
 FileTime file_time_from(FILETIME time) {
   const std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime) -
       kUnixEpochIn100ns;
   std::int64_t seconds = ticks / 10000000;
   std::int64_t rest = ticks % 10000000;
@@ -270,8 +271,8 @@ FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std
 FsResult<std::string> read_whole_file(const std::string& path) {
   auto wide = path_to_wide(path);
   if (!wide) return Failure{std::move(wide).error()};
-  OwnedHandle handle(
-      ::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle handle(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return Failure{last_error()};
   LARGE_INTEGER size{};
   std::string content;
@@ -298,8 +299,8 @@ FsResult<void> delete_file(const std::string& path) {
   // A read-only file: open it for deletion (the entry itself, never a link's target) and delete
   // it with the read-only attribute ignored. Where the system lacks that flag, the attribute is
   // cleared on the open file first.
-  OwnedHandle handle(::CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  OwnedHandle handle(::CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                   kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.valid()) return Failure{refused};
   FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
                                        FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
@@ -307,10 +308,12 @@ FsResult<void> delete_file(const std::string& path) {
     return {};
   }
   FILE_BASIC_INFO basic{};
-  if (!::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) return Failure{refused};
+  if (!::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic))
+    return Failure{refused};
   basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  if (!::SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof basic)) return Failure{refused};
+  if (!::SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof basic))
+    return Failure{refused};
   FILE_DISPOSITION_INFO remove{TRUE};
   if (!::SetFileInformationByHandle(handle.get(), FileDispositionInfo, &remove, sizeof remove)) {
     const FsError error = last_error();

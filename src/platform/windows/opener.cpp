@@ -17,7 +17,8 @@ namespace {
 // The shell's handlers may use COM; a thread that has no apartment yet gets one for the call.
 class ComApartment {
  public:
-  ComApartment() : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ComApartment()
+      : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
   ~ComApartment() {
     if (owned_) ::CoUninitialize();
   }

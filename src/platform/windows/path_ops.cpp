@@ -12,7 +12,9 @@ std::vector<PathComponent> split_path_components(std::string_view path) {
   return windows::windows_split_path_components(path);
 }
 
-std::optional<std::string> last_component(std::string_view path) { return windows::windows_last_component(path); }
+std::optional<std::string> last_component(std::string_view path) {
+  return windows::windows_last_component(path);
+}
 
 bool path_starts_with(std::string_view path, std::string_view base) {
   const auto p = split_path_components(path);

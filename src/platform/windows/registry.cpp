@@ -18,7 +18,8 @@ class SystemRegistry : public Registry {
   Result<RegistryKey, RegistryStatus> open_current_user_key(std::string_view path, std::uint32_t options,
                                                             std::uint32_t access) override {
     const auto wide = windows::to_wide(path);
-    if (!wide || wide->find(L'\0') != std::wstring::npos) return Failure{RegistryStatus{ERROR_INVALID_PARAMETER}};
+    if (!wide || wide->find(L'\0') != std::wstring::npos)
+      return Failure{RegistryStatus{ERROR_INVALID_PARAMETER}};
     HKEY key = nullptr;
     const LSTATUS status = ::RegOpenKeyExW(HKEY_CURRENT_USER, wide->c_str(), options, access, &key);
     if (status != ERROR_SUCCESS) return Failure{RegistryStatus{status}};

@@ -43,7 +43,8 @@ SystemIcon::~SystemIcon() {
   if (icon_) ::DestroyIcon(static_cast<HICON>(icon_));
 }
 
-Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                  std::uint32_t height) {
   if (width == 0 || height == 0 || width > 256 || height > 256 ||
       rgba.size() != static_cast<std::size_t>(width) * height * 4) {
     return fail("the icon's pixels do not match its size");
@@ -65,7 +66,8 @@ Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint3
   BitmapPair bitmaps;
   void* bits = nullptr;
   HDC screen = ::GetDC(nullptr);
-  bitmaps.color = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmaps.color =
+      ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
   ::ReleaseDC(nullptr, screen);
   if (!bitmaps.color || !bits) return fail("the system could not make the icon's bitmap");
   auto* out = static_cast<std::uint8_t*>(bits);
@@ -82,7 +84,8 @@ Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint3
   std::vector<std::uint8_t> mask(stride * height, 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      if (rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0) mask[y * stride + x / 8] |= 0x80 >> (x % 8);
+      if (rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0)
+        mask[y * stride + x / 8] |= 0x80 >> (x % 8);
     }
   }
   bitmaps.mask = ::CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, mask.data());

@@ -31,7 +31,8 @@ class SystemIcon {
 
 // An icon of `width` x `height` pixels, rows top to bottom, R G B A each; fails when the bytes
 // do not match the sides or when the system cannot make the icon.
-Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+Result<SystemIcon> icon_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                  std::uint32_t height);
 
 // Shows `icon` over the taskbar button of `window` with `description` as its accessible text,
 // or removes the overlay when `icon` is null.

@@ -31,7 +31,8 @@ std::string from_wide(std::wstring_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t unit = static_cast<char16_t>(text[i]);
-    if (is_high_surrogate(unit) && i + 1 < text.size() && is_low_surrogate(static_cast<char16_t>(text[i + 1]))) {
+    if (is_high_surrogate(unit) && i + 1 < text.size() &&
+        is_low_surrogate(static_cast<char16_t>(text[i + 1]))) {
       const char32_t low = static_cast<char16_t>(text[++i]);
       append_generalised_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
     } else {

@@ -27,8 +27,9 @@ std::string sibling_temp_name(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   const std::size_t start = name_start(path);
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  return path.substr(0, start) + "." + path.substr(start) + ".part-" + std::to_string(::GetCurrentProcessId()) +
-         "-" + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp & 0xFFFFFF);
+  return path.substr(0, start) + "." + path.substr(start) + ".part-" +
+         std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+         std::to_string(stamp & 0xFFFFFF);
 }
 
 FsResult<void> write_all(HANDLE handle, std::span<const std::uint8_t> bytes) {
@@ -71,7 +72,8 @@ FsResult<void> write_whole_file(const std::string& path, std::span<const std::ui
     if (!name) return Failure{std::move(name).error()};
     temp = std::move(*name);
     // CREATE_NEW: a fresh file, never one that is there already or a link's target.
-    file.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.reset(
+        ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) return Failure{last_error()};
   }
   if (!file.valid()) return Failure{fs_error_from_errno(ERROR_FILE_EXISTS)};
