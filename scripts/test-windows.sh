@@ -46,6 +46,7 @@ stop_wine() {
   rm -rf "$scratch"
 }
 trap stop_wine EXIT
+trap 'exit 143' TERM INT
 
 # Wine's own programs get no part of this script's output: ctest waits for every holder of it.
 wineboot -i </dev/null >/dev/null 2>&1
@@ -58,7 +59,7 @@ wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 
 status=0
-wine "$build/windows_platform_test.exe" --gtest_color=no </dev/null || status=$?
+timeout 600 wine "$build/windows_platform_test.exe" --gtest_color=no </dev/null || status=$?
 if [ -s "$opened" ]; then
   echo "test-windows: a test reached the host's opener:" >&2
   cat "$opened" >&2

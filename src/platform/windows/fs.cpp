@@ -208,6 +208,24 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
   const auto info = info_of_handle(handle.get());
   if (!info) return Failure{info.error()};
   if (info->is_link_entry()) return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+  if (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Another kind of reparse point (a cloud placeholder, a deduplicated file) is read through
+    // its file-system filter, which the first open bypassed. The second open must reach the same
+    // object, so that no link put in its place meanwhile is followed.
+    OwnedHandle through(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!through.valid()) return Failure{last_error()};
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (!::GetFileInformationByHandle(handle.get(), &first) ||
+        !::GetFileInformationByHandle(through.get(), &second)) {
+      return Failure{last_error()};
+    }
+    if (first.dwVolumeSerialNumber != second.dwVolumeSerialNumber ||
+        first.nFileIndexHigh != second.nFileIndexHigh || first.nFileIndexLow != second.nFileIndexLow) {
+      return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+    }
+    handle = std::move(through);
+  }
 
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
   if (fd < 0) return Failure{fs_error_from_errno(ERROR_TOO_MANY_OPEN_FILES)};
