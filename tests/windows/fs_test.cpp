@@ -142,18 +142,18 @@ TEST(Listing, GivesEveryEntryOnceWithItsSystemName) {
 }
 
 TEST(Listing, ANameWithALoneSurrogateIsCarriedButNotValidUnicode) {
+  if (test::running_under_wine()) {
+    GTEST_SKIP()
+        << "needs real Windows: wine keeps names as UTF-8 on the host, where a lone surrogate has no form";
+  }
   ScratchFolder scratch;
   const std::wstring name = std::wstring(L"odd") + wchar_t(0xD800) + L".pdf";
   const HANDLE file = ::CreateFileW((scratch.root() / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system stores no unpaired surrogate in a name";
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ::CloseHandle(file);
   const auto names = names_in(scratch.path());
-  ASSERT_EQ(names.size(), 1u);
-  if (names[0] != std::string("odd\xED\xA0\x80.pdf")) {
-    // wine keeps names as UTF-8 on the host, which has no form for a lone surrogate.
-    GTEST_SKIP() << "the file system changed the name to " << testing::PrintToString(names[0]);
-  }
+  ASSERT_EQ(names, std::vector<std::string>{"odd\xED\xA0\x80.pdf"});
   EXPECT_FALSE(is_valid_utf8(names[0]));
   EXPECT_TRUE(file_info_no_follow(join_path(scratch.path(), names[0])).ok());
 }
