@@ -18,6 +18,8 @@ packages=(
   dbus-daemon
   # the Debian package (dpkg-shlibdeps) and the validators of its desktop entry and metainfo
   dpkg-dev desktop-file-utils appstream
+  # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #pragma once
 
 // File-system operations the commands use, by role. Paths are the platform's byte strings
-// (UTF-8 on Linux, though a name need not be valid UTF-8). Errors carry the system's code and
-// its description "<strerror> (os error N)".
+// (UTF-8 on Linux, though a name need not be valid UTF-8; on Windows UTF-8 in which an unpaired
+// UTF-16 surrogate keeps its own three bytes, windows/wide_text.h). Errors carry the system's
+// code (errno, or the Windows error code) and its description "<text> (os error N)".
 
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows layer (src/platform/windows with base and the badge) and its tests
+# with mingw-w64, then runs the tests under wine: a fresh prefix in a temporary folder (HOME
+# redirected there first), one wineserver for the run, stopped by its prefix at the end. The
+# programs through which wine hands URLs and mail links to the host are replaced by a stand-in
+# that only records, so that nothing leaves the test; a stand-in that was called fails the run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BRENVO_WINDOWS_BUILD_DIR:-${BRENVO_BUILD_DIR:-$root/build}/windows}"
+jobs="${BRENVO_JOBS:-2}"
+
+for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "test-windows: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+fi
+cmake --build "$build" -j "$jobs"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/brenvo-wine.XXXXXX")"
+export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
+mkdir -p "$HOME" "$WINEPREFIX"
+export WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko prompts: nothing here uses them, and they cannot be fetched.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+stand_in="$scratch/stand-in"
+opened="$scratch/opened.log"
+mkdir -p "$stand_in"
+for program in xdg-open xdg-email gio gvfs-open kde-open kde-open5 gnome-open exo-open \
+  sensible-browser x-www-browser www-browser firefox chromium chromium-browser google-chrome \
+  konqueror mozilla netscape opera thunderbird evolution; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$opened" > "$stand_in/$program"
+  chmod +x "$stand_in/$program"
+done
+export PATH="$stand_in:$PATH"
+
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap stop_wine EXIT
+trap 'exit 143' TERM INT
+
+# Wine's own programs get no part of this script's output: ctest waits for every holder of it.
+wineboot -i </dev/null >/dev/null 2>&1
+# The tests make windows and icons without a display: wine's null graphics driver draws them.
+# The desktop takes the driver when it starts, so the first server is stopped and the one kept
+# for the run starts after the setting.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+wineserver -k
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+
+status=0
+timeout 600 wine "$build/windows_platform_test.exe" --gtest_color=no </dev/null || status=$?
+if [ -s "$opened" ]; then
+  echo "test-windows: a test reached the host's opener:" >&2
+  cat "$opened" >&2
+  status=1
+fi
+exit "$status"
