@@ -14,13 +14,18 @@ add_library(brenvo_warnings INTERFACE)
 target_compile_options(brenvo_warnings INTERFACE -Wall -Wextra -Wpedantic $<$<BOOL:${BRENVO_WERROR}>:-Werror>)
 
 # brenvo_expose_headers(<target> <prefix> <headers...>): links each header (a path relative to the
-# current source folder) into <build>/include/<target>/<prefix>/ and puts that folder's root on the
-# target's public include path.
+# current source folder, or a generated one in the current build folder) into
+# <build>/include/<target>/<prefix>/ and puts that folder's root on the target's public include path.
 function(brenvo_expose_headers target prefix)
   set(root "${CMAKE_BINARY_DIR}/include/${target}")
   foreach(header IN LISTS ARGN)
     get_filename_component(source "${header}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    cmake_path(IS_PREFIX CMAKE_CURRENT_BINARY_DIR "${source}" NORMALIZE generated)
+    if(generated)
+      file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${source}")
+    else()
+      file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    endif()
     set(link "${root}/${prefix}/${relative}")
     get_filename_component(link_dir "${link}" DIRECTORY)
     file(MAKE_DIRECTORY "${link_dir}")

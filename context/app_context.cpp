@@ -11,12 +11,6 @@ namespace brenvo::context {
 
 namespace {
 
-template <class T>
-T take_or_stop(Result<T> result) {
-  if (!result) throw ContextBuildError(std::move(result).error());
-  return std::move(*result);
-}
-
 Image make_default_window_icon() {
   return Image{{DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end()},
                static_cast<std::uint32_t>(kWindowIconSize),
@@ -25,14 +19,14 @@ Image make_default_window_icon() {
 
 }  // namespace
 
-AppContext build_app_context(AssetTable assets) {
+Result<AppContext> build_app_context(AssetTable assets) {
   AppContext context;
   context.config = make_shell_config();
   context.assets = std::make_unique<AssetTable>(std::move(assets));
-  context.package = take_or_stop(make_package_details());
+  BRENVO_TRY(context.package, make_package_details());
 
   ManifestMap manifests = build_manifest_map();
-  AccessTable table = take_or_stop(resolve_grant(app_grant(), manifests));
+  BRENVO_TRY(AccessTable table, resolve_grant(app_grant(), manifests));
   context.access_check = AccessCheck(std::move(manifests), std::move(table));
 
   context.default_window_icon = make_default_window_icon();

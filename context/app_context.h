@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "context/access_check.h"
 #include "context/assets.h"
 #include "context/shell_config.h"
@@ -35,21 +35,14 @@ struct AppContext {
   std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order
 };
 
-// Thrown by build_app_context when a built-in constant (the version text, a window label pattern,
-// a URL pattern, a permission reference of the grant) does not compile. It is the fatal stop of
-// the context thread: the start-up code catches it on that thread, writes that the generated
-// context failed during creation to standard error and ends the process with exit code 101.
-// what() names the constant and the reason.
-class ContextBuildError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The line start-up writes when the context thread fails.
 inline constexpr std::string_view kContextBuildFailedText = "the generated context failed during creation";
 
-// Builds the context once; throws ContextBuildError (above). Runs on the context thread: it is
-// pure, reads nothing from outside and only allocates.
-AppContext build_app_context(AssetTable assets);
+// Builds the context once. Fails when a built-in constant (the version text, a window label
+// pattern, a URL pattern, a permission reference of the grant) does not compile; the failure
+// names the constant and the reason. That is the fatal stop of the context thread: start-up writes
+// kContextBuildFailedText and the failure to standard error and ends the process with exit code
+// 101. Runs on the context thread: it is pure, reads nothing from outside and only allocates.
+Result<AppContext> build_app_context(AssetTable assets);
 
 }  // namespace brenvo::context

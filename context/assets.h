@@ -16,12 +16,15 @@ namespace brenvo::context {
 class AssetSource {
  public:
   virtual ~AssetSource() = default;
-  virtual void setup() {}  // does nothing for the embedded table
+  // Nothing calls it: the embedded table needs no set-up. Kept as the interface's first
+  // operation for a source that does.
+  virtual void setup() {}
   // The page's decompressed bytes, or nothing for any other path ("/" included).
   virtual std::optional<std::string> get(std::string_view path) const = 0;
   // Path and compressed bytes of every entry.
   virtual std::vector<std::pair<std::string_view, std::string_view>> entries() const = 0;
-  // CSP hashes of a page (none in this program).
+  // CSP hashes of a page (none in this program). Only the tests read it: the shell adds no
+  // Content-Security-Policy of its own to the pages it serves.
   virtual std::vector<std::string> csp_hashes(std::string_view path) const = 0;
 };
 

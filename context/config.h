@@ -1,17 +1,20 @@
 #pragma once
 
 // The configuration values the program carries as constants, in one place: used by the
-// context, the navigation policy, the sign-in window and the page scripts' update check.
+// context, the navigation policy and the sign-in window. The product's name, version,
+// identifier and domains come from cmake/Product.cmake, which the page scripts share.
 
 #include <array>
 #include <string_view>
 
+#include "product/product.h"
+
 namespace brenvo::context {
 
-inline constexpr std::string_view kProductName = "Brenvo";
-inline constexpr std::string_view kVersionText = "1.2.0";
-inline constexpr std::string_view kIdentifier = "ai.brenvo.mail";
-inline constexpr std::string_view kPackageName = "brenvo-mail";
+inline constexpr std::string_view kProductName = product::kName;
+inline constexpr std::string_view kVersionText = product::kVersion;
+inline constexpr std::string_view kIdentifier = product::kIdentifier;
+inline constexpr std::string_view kPackageName = product::kPackageName;
 
 // The folder whose files are embedded as the shell's local pages, and the packaging icons.
 inline constexpr std::string_view kFrontendDir = "../frontend-stub";
@@ -19,18 +22,16 @@ inline constexpr std::array<std::string_view, 5> kBundleIcons = {
     "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
 
 // The maker's two domains.
-inline constexpr std::string_view kMakerFirstDomain = "brenvohq.com";
-inline constexpr std::string_view kMakerSecondDomain = "brenvo.app";
+inline constexpr std::string_view kMakerFirstDomain = product::kMakerFirstDomain;
+inline constexpr std::string_view kMakerSecondDomain = product::kMakerSecondDomain;
 
-inline constexpr std::string_view DEFAULT_APP_URL = "https://brenvohq.com/app/";
+inline constexpr std::string_view DEFAULT_APP_URL = product::kDefaultAppUrl;
 
 // Hosts that may load inside window "main" besides the maker's: the OAuth sign-in providers
 // (with their sub-domains) and the bot-check widget's frame host (exactly).
 inline constexpr std::array<std::string_view, 2> kOAuthProviderHosts = {"accounts.google.com",
                                                                         "login.microsoftonline.com"};
 inline constexpr std::array<std::string_view, 1> EXACT_ALLOWED_HOSTS = {"challenges.cloudflare.com"};
-
-inline constexpr std::string_view kUpdateFeedUrl = "https://brenvohq.com/desktop-version.json";
 
 // The program's own URL scheme.
 inline constexpr std::string_view kUrlScheme = "brenvo";

@@ -339,8 +339,6 @@ const PermissionSet* PermissionManifest::find_set(std::string_view identifier) c
   return it == permission_sets.end() ? nullptr : &it->second;
 }
 
-std::span<const ComponentPermissions> platform_components() { return kComponents; }
-
 std::string allow_permission_identifier(std::string_view command) {
   return permission_identifier("allow-", command);
 }

@@ -22,9 +22,6 @@ struct ComponentPermissions {
   std::span<const std::string_view> default_members;
 };
 
-// The shell's fifteen components, in byte order of their names.
-std::span<const ComponentPermissions> platform_components();
-
 // "allow-" or "deny-" followed by the command's name with every "_" turned into "-".
 std::string allow_permission_identifier(std::string_view command);
 std::string deny_permission_identifier(std::string_view command);

@@ -49,18 +49,6 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view text, std::s
   return identifiers;
 }
 
-std::strong_ordering compare_identifier(const std::string& a, const std::string& b) {
-  const bool a_numeric = all_digits(a);
-  const bool b_numeric = all_digits(b);
-  if (a_numeric && b_numeric) {
-    // No leading zeros, so the longer number is the larger one.
-    if (a.size() != b.size()) return a.size() <=> b.size();
-    return a.compare(b) <=> 0;
-  }
-  if (a_numeric != b_numeric) return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
-  return a.compare(b) <=> 0;
-}
-
 }  // namespace
 
 Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
@@ -111,18 +99,6 @@ std::string SemanticVersion::to_string() const {
   append_list('-', pre_release);
   append_list('+', build);
   return text;
-}
-
-std::strong_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b) {
-  if (auto order = a.major <=> b.major; order != 0) return order;
-  if (auto order = a.minor <=> b.minor; order != 0) return order;
-  if (auto order = a.patch <=> b.patch; order != 0) return order;
-  // A release ranks above any of its pre-releases.
-  if (a.pre_release.empty() || b.pre_release.empty()) return a.pre_release.empty() <=> b.pre_release.empty();
-  const std::size_t common = std::min(a.pre_release.size(), b.pre_release.size());
-  for (std::size_t i = 0; i < common; ++i)
-    if (auto order = compare_identifier(a.pre_release[i], b.pre_release[i]); order != 0) return order;
-  return a.pre_release.size() <=> b.pre_release.size();
 }
 
 }  // namespace brenvo::context

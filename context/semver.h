@@ -1,9 +1,9 @@
 #pragma once
 
 // Versions as Semantic Versioning 2.0.0 defines them: MAJOR.MINOR.PATCH, an optional pre-release
-// part after "-" and optional build metadata after "+", and their precedence.
+// part after "-" and optional build metadata after "+". The program parses its own version only,
+// so there is no precedence order.
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,10 +28,5 @@ struct SemanticVersion {
   // Same version, build metadata included.
   friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
 };
-
-// Precedence: numeric parts first, then a version with a pre-release part before one without,
-// then the pre-release identifiers one by one. Build metadata does not take part, so two versions
-// may be equivalent in precedence without being equal.
-std::strong_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b);
 
 }  // namespace brenvo::context

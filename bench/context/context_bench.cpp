@@ -16,7 +16,7 @@ constexpr std::string_view kAppUrl = "https://brenvohq.com/app/";
 
 void BM_BuildAppContext(benchmark::State& state) {
   for (auto _ : state) {
-    context::AppContext built = context::build_app_context(context::AssetTable());
+    auto built = context::build_app_context(context::AssetTable());
     benchmark::DoNotOptimize(built);
   }
 }
@@ -39,7 +39,7 @@ void BM_ParseAppUrl(benchmark::State& state) {
 BENCHMARK(BM_ParseAppUrl);
 
 const context::AppContext& app_context() {
-  static const context::AppContext built = context::build_app_context(context::AssetTable());
+  static const context::AppContext built = *context::build_app_context(context::AssetTable());
   return built;
 }
 

@@ -9,7 +9,8 @@
 
 namespace brenvo::formats {
 
-// One JSON string with the standard escapes; text that is not valid UTF-8 is written lossily.
+// One JSON string with the standard escapes (formats/escape.h); text that is not valid UTF-8 is
+// written lossily.
 std::string to_json_string(std::string_view text);
 
 // The description of a JSON value used in argument failures: "null", "boolean `true`",

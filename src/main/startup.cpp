@@ -18,10 +18,11 @@
 namespace brenvo {
 namespace {
 
-using ContextBuilder = std::function<std::unique_ptr<context::AppContext>(context::AssetTable)>;
+using ContextBuilder = std::function<Result<std::unique_ptr<context::AppContext>>(context::AssetTable)>;
 
-std::unique_ptr<context::AppContext> build_builtin_context(context::AssetTable assets) {
-  return std::make_unique<context::AppContext>(context::build_app_context(std::move(assets)));
+Result<std::unique_ptr<context::AppContext>> build_builtin_context(context::AssetTable assets) {
+  BRENVO_TRY(context::AppContext built, context::build_app_context(std::move(assets)));
+  return std::make_unique<context::AppContext>(std::move(built));
 }
 
 // What the context thread is given and what it hands back.
@@ -35,9 +36,17 @@ struct ContextJob {
 void* run_context_job(void* argument) {
   auto& job = *static_cast<ContextJob*>(argument);
   pthread_setname_np(pthread_self(), "context-build");
+  // Failures come back as a Result; only an allocation failure throws, and nothing may escape the
+  // thread.
   try {
-    job.context = job.build(std::move(*job.assets));
-    if (!job.context) job.failure = "no context was made";
+    auto built = job.build(std::move(*job.assets));
+    if (!built) {
+      job.failure = std::move(built).error();
+    } else if (!*built) {
+      job.failure = "no context was made";
+    } else {
+      job.context = std::move(*built);
+    }
   } catch (const std::exception& error) {
     job.failure = error.what();
   } catch (...) {
@@ -64,7 +73,7 @@ std::unique_ptr<context::AppContext> build_context_on_thread(ContextBuilder buil
   pthread_join(thread, nullptr);
 
   if (!job.context) {
-    fatal("the generated context failed during creation: " + job.failure);
+    fatal(std::string(context::kContextBuildFailedText) + ": " + job.failure);
     return nullptr;
   }
   return std::move(job.context);

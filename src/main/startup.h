@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/result.h"
 #include "context/assets.h"
 #include "main/fatal_stop.h"
 #include "shell/app.h"
@@ -19,9 +20,9 @@ inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 // What start-up leaves replaceable, for tests.
 struct StartupOptions {
-  // Runs on the context thread. An exception is the context's failure; its text is reported.
-  // Empty: the built-in context (`context::build_app_context`).
-  std::function<std::unique_ptr<context::AppContext>(context::AssetTable assets)> build_context;
+  // Runs on the context thread; its failure text is reported. Empty: the built-in context
+  // (`context::build_app_context`).
+  std::function<Result<std::unique_ptr<context::AppContext>>(context::AssetTable assets)> build_context;
   // How fatal stops end the process (here and in the set-up step).
   FatalStop fatal = exit_fatally;
 };

@@ -1,22 +1,12 @@
 // The about dialog and the start-up update check against the update feed.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, newShellPage } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { eventually, newShellPage, useBrowserAndServer } from './support/browser.mjs';
 
-let browser;
-let server;
 let pageUrl;
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   pageUrl = server.page('/app.html', '<!doctype html><html><head></head><body><main>Ledger</main></body></html>');
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const MARKUP_VERSION = '9.0.0<img src=x onerror="window.__injected=1">';
@@ -35,7 +25,7 @@ async function openAbout(shell) {
 }
 
 test('the dialog: fixed markup with the mark, hidden until opened', async () => {
-  const shell = await newShellPage(browser, { feed: { body: { version: '1.2.0' } } });
+  const shell = await newShellPage(shared.browser, { feed: { body: { version: '1.2.0' } } });
   try {
     await shell.page.goto(pageUrl);
     const dialog = await shell.page.evaluate(() => {
@@ -101,7 +91,7 @@ test('the dialog\'s update line for each kind of feed', async () => {
     { name: 'markup in the feed', feed: { body: { version: MARKUP_VERSION } }, text: 'Update available: v' + MARKUP_VERSION, links: 0 },
   ];
   // One document: every opening of the dialog starts a new check.
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     for (const { name, feed, text, links } of cases) {
@@ -119,7 +109,7 @@ test('the dialog\'s update line for each kind of feed', async () => {
 test('the dialog checks afresh each time it opens; its link opens `url`, never `downloads`', async () => {
   let release;
   const gate = new Promise((resolve) => (release = resolve));
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     feed: { body: { version: '3.0.0', url: 'https://brenvohq.com/install', downloads: { linux: 'https://brenvohq.com/linux' } } },
   });
   try {
@@ -151,7 +141,7 @@ test('the dialog checks afresh each time it opens; its link opens `url`, never `
 });
 
 test('the overlay closes on Escape and on the dimmed area, not on a click inside the box', async () => {
-  const shell = await newShellPage(browser, { feed: { body: { version: '1.2.0' } } });
+  const shell = await newShellPage(shared.browser, { feed: { body: { version: '1.2.0' } } });
   try {
     await shell.page.goto(pageUrl);
     const visible = () => shell.page.evaluate(() => document.getElementById('brenvo-about-overlay').classList.contains('visible'));
@@ -179,7 +169,7 @@ test('the overlay closes on Escape and on the dimmed area, not on a click inside
 
 // The start-up check, under Playwright's clock so the ten seconds pass at once.
 async function bannerAfterTenSeconds(options, expectBanner = true) {
-  const shell = await newShellPage(browser, { ...options, clock: true });
+  const shell = await newShellPage(shared.browser, { ...options, clock: true });
   await shell.page.goto(pageUrl);
   await shell.page.clock.runFor(9990);
   await shell.page.waitForTimeout(50);

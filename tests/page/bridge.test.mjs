@@ -1,17 +1,12 @@
 // The desktop API object, the platform value and the user agent.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage, NOT_AVAILABLE, PLATFORMS, USER_AGENTS, toastTexts } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { newShellPage, NOT_AVAILABLE, PLATFORMS, toastTexts, useBrowserAndServer, USER_AGENTS } from './support/browser.mjs';
 import { coreScript } from './support/scripts.mjs';
 
-let browser;
-let server;
 let pageUrl;
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   pageUrl = server.page(
     '/app/index.html',
     '<!doctype html><html><head><title>App</title>' +
@@ -21,11 +16,6 @@ before(async () => {
       '</head><body><p>Accounts</p></body></html>',
   );
   server.route('/files/statement.pdf', { headers: { 'content-type': 'application/pdf' }, body: '%PDF-1.4 test' });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const MEMBERS = [
@@ -54,7 +44,7 @@ const MEMBERS = [
 ];
 
 test('one object under both names, members in order, before the page\'s first script, new in every document', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     const seen = await shell.page.evaluate(() => ({
@@ -102,7 +92,7 @@ test('platform value: "Mac" wins over "Win", from navigator.platform or the user
     },
   ];
   for (const { name, platform, expected, viaBrowser } of cases) {
-    const shell = await newShellPage(browser, { platform });
+    const shell = await newShellPage(shared.browser, { platform });
     try {
       await shell.page.goto(pageUrl);
       const got = await shell.page.evaluate(() => [
@@ -118,7 +108,7 @@ test('platform value: "Mac" wins over "Win", from navigator.platform or the user
 });
 
 test('user agent ends in the shell word, reads the same every time and can be redefined by the page', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     const seen = await shell.page.evaluate(() => {
@@ -140,7 +130,7 @@ test('user agent ends in the shell word, reads the same every time and can be re
 
 test('without the page API: flags stay, seven methods reject, the rest do nothing, printPdf toasts the failure', async () => {
   // The recording transport is there, so anything sent would show up in its record.
-  const shell = await newShellPage(browser, { globalApi: false });
+  const shell = await newShellPage(shared.browser, { globalApi: false });
   try {
     await shell.page.goto(pageUrl);
     const seen = await shell.page.evaluate(async () => {
@@ -179,7 +169,7 @@ test('without the page API: flags stay, seven methods reject, the rest do nothin
       'Print failed: ' + NOT_AVAILABLE,
       { timeout: 5000 },
     );
-    assert.equal(server.requestsFor('/files/statement.pdf').length > 0, true, 'the document is fetched first');
+    assert.equal(shared.server.requestsFor('/files/statement.pdf').length > 0, true, 'the document is fetched first');
     assert.deepEqual(await toastTexts(shell.page), ['Opening print\u2026', 'Print failed: ' + NOT_AVAILABLE]);
     assert.deepEqual(await shell.calls(), []);
   } finally {
@@ -188,7 +178,7 @@ test('without the page API: flags stay, seven methods reject, the rest do nothin
 });
 
 test('a page API that arrives after the bridge is used by the next call', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     globalApi: false,
     answers: { watch_folder_status: { ok: true, body: '{"configured":true,"path_label":"Invoices","available":true}' } },
   });
@@ -206,7 +196,7 @@ test('a page API that arrives after the bridge is used by the next call', async 
 });
 
 test('each method sends its command and argument object', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     answers: { read_watch_file: { ok: true, body: '"aGVsbG8="' } },
   });
   try {
@@ -253,7 +243,7 @@ test('each method sends its command and argument object', async () => {
 
 test('refusals reach the watched-folder and mail-app callers unchanged; setBadgeCount drops them', async () => {
   const refusal = (cmd) => ({ ok: false, body: `Command ${cmd} not allowed by ACL` });
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     answers: {
       scan_watch_folder: refusal('scan_watch_folder'),
       default_mail_app_status: refusal('default_mail_app_status'),

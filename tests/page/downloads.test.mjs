@@ -1,18 +1,13 @@
 // Downloads and printing through the native side, link patching and toasts.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, newShellPage, toastTexts } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { eventually, newShellPage, toastTexts, useBrowserAndServer } from './support/browser.mjs';
 
-let browser;
-let server;
 
 // Every byte value, more than one 8192-byte chunk of the Base64 encoder.
 const BINARY = Buffer.from(Array.from({ length: 20000 }, (_, i) => (i * 7 + (i >> 8)) % 256));
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   server.route('/files/report', {
     headers: { 'content-disposition': 'attachment; filename="Quarterly report.pdf"' },
     body: 'report bytes',
@@ -27,13 +22,8 @@ before(async () => {
   server.route('/files/invoice.pdf', { headers: { 'content-type': 'application/pdf' }, body: '%PDF-1.7' });
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
 function linksPage(path) {
-  return server.page(
+  return shared.server.page(
     path,
     '<!doctype html><html><head></head><body>' +
       '<a id="empty" download href="/files/plain/statement.csv">statement</a>' +
@@ -57,7 +47,7 @@ async function waitForToast(shell, text) {
 }
 
 test('links with a download attribute or "/download" in their address are taken over', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     answers: { save_to_downloads: { ok: true, body: '"statement.csv"' } },
   });
   try {
@@ -95,15 +85,15 @@ test('links with a download attribute or "/download" in their address are taken 
     assert.equal((await saveCalls(shell))[2].filename, 'guide.pdf');
 
     // "#" and a missing href: nothing at all, and the page stays where it is.
-    const requestsBefore = server.requests.length;
+    const requestsBefore = shared.server.requests.length;
     const toastsBefore = (await toastTexts(shell.page)).length;
     await shell.page.click('#hash');
     await shell.page.click('#nohref');
     await shell.page.waitForTimeout(200);
-    assert.equal(server.requests.length, requestsBefore);
+    assert.equal(shared.server.requests.length, requestsBefore);
     assert.equal((await toastTexts(shell.page)).length, toastsBefore);
     assert.equal((await shell.calls()).length, 3);
-    assert.equal(shell.page.url(), server.origin + '/links/index.html');
+    assert.equal(shell.page.url(), shared.server.origin + '/links/index.html');
     assert.deepEqual(shell.errors, []);
   } finally {
     await shell.close();
@@ -111,7 +101,7 @@ test('links with a download attribute or "/download" in their address are taken 
 });
 
 test('a link added later is taken over; a changed href downloads the new address', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(linksPage('/links/later.html'));
     await shell.page.evaluate(() => {
@@ -124,7 +114,7 @@ test('a link added later is taken over; a changed href downloads the new address
     await shell.page.click('#late');
     await shell.page.waitForFunction(() => window.__transportCalls.length === 1);
     assert.deepEqual(await saveCalls(shell), [{ filename: 'late.txt', dataB64: Buffer.from('second').toString('base64') }]);
-    assert.equal(server.requestsFor('/files/first').length, 0);
+    assert.equal(shared.server.requestsFor('/files/first').length, 0);
   } finally {
     await shell.close();
   }
@@ -139,13 +129,13 @@ test('file names from Content-Disposition, the hint, the address or "download"',
     ['no file named, hint', 'attachment', 'hint.pdf', 'hint.pdf'],
     ['no header, last path piece', null, '', 'last.bin'],
   ];
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     cases.forEach(([name, header], i) => {
       const headers = header ? { 'content-disposition': header } : {};
-      server.route(`/names/${i}/last.bin`, { headers, body: name });
+      shared.server.route(`/names/${i}/last.bin`, { headers, body: name });
     });
-    server.route('/names/folder/', { body: 'folder' });
+    shared.server.route('/names/folder/', { body: 'folder' });
     await shell.page.goto(linksPage('/names/index.html'));
     for (const [i, [name, , hint, expected]] of cases.entries()) {
       await shell.page.evaluate(([url, hintedName]) => window.__desktopDownload(url, hintedName), [
@@ -165,22 +155,22 @@ test('file names from Content-Disposition, the hint, the address or "download"',
 });
 
 test('a relative address is taken from the origin\'s root, not from the page\'s folder', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(linksPage('/deep/folder/page.html'));
     await shell.page.evaluate(() => window.__desktopDownload('files/invoice.pdf'));
     await shell.page.waitForFunction(() => window.__transportCalls.length === 1);
     assert.equal((await saveCalls(shell))[0].filename, 'invoice.pdf');
-    assert.equal(server.requestsFor('/files/invoice.pdf').length, 1);
+    assert.equal(shared.server.requestsFor('/files/invoice.pdf').length, 1);
     const starting = shell.consoleLines.find((line) => line.text.startsWith('[Download] Starting:'));
-    assert.equal(starting.text, `[Download] Starting: ${server.origin}/files/invoice.pdf`);
+    assert.equal(starting.text, `[Download] Starting: ${shared.server.origin}/files/invoice.pdf`);
   } finally {
     await shell.close();
   }
 });
 
 test('bytes reach the native side as padded standard Base64', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(linksPage('/bytes/index.html'));
     await shell.page.evaluate(() => window.__desktopDownload('/files/binary', 'data.bin'));
@@ -193,7 +183,7 @@ test('bytes reach the native side as padded standard Base64', async () => {
 });
 
 test('download failures: HTTP status, malformed escape, cancel, command failure', async () => {
-  server.route('/files/malformed', {
+  shared.server.route('/files/malformed', {
     headers: { 'content-disposition': "attachment; filename*=UTF-8''bad%E0%A4%A.txt" },
     body: 'x',
   });
@@ -209,7 +199,7 @@ test('download failures: HTTP status, malformed escape, cancel, command failure'
       sent: 1,
     },
   ];
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(linksPage('/failures/index.html'));
     for (const { name, url, answer, toast, sent } of cases) {
@@ -250,7 +240,7 @@ test('printing: the PDF goes to print_pdf; failures, "cancelled" included, show 
       toasts: ['Opening print\u2026', 'Print failed: cancelled'],
     },
   ];
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(linksPage('/print/index.html'));
     for (const { name, url, answer, toasts } of cases) {
@@ -277,7 +267,7 @@ test('printing: the PDF goes to print_pdf; failures, "cancelled" included, show 
 });
 
 test('toasts fade in, fade out after 3 s, go after 3.3 s, and overlap at one spot', async () => {
-  const shell = await newShellPage(browser, { clock: true });
+  const shell = await newShellPage(shared.browser, { clock: true });
   try {
     await shell.page.goto(linksPage('/toasts/index.html'));
     const opacities = () =>
@@ -287,7 +277,7 @@ test('toasts fade in, fade out after 3 s, go after 3.3 s, and overlap at one spo
           .map((d) => d.style.opacity),
       );
     // The print flow shows its first toast at once; its fetch never gets an answer here.
-    server.route('/files/hang', () => {});
+    shared.server.route('/files/hang', () => {});
     await shell.page.evaluate(() => window.__desktopPrint('/files/hang'));
     assert.deepEqual(await opacities(), ['0']);
     await shell.page.clock.runFor(50);

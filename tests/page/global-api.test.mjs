@@ -1,18 +1,13 @@
 // The shell's global page API: invoke over the native transport, events, window and path
 // helpers, the five namespaces, the shell-open link handler and the drag handler.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage, NOT_AVAILABLE } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { newShellPage, NOT_AVAILABLE, useBrowserAndServer } from './support/browser.mjs';
 import { namespaceScripts } from './support/scripts.mjs';
 
-let browser;
-let server;
 let pageUrl;
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   pageUrl = server.page(
     '/app.html',
     '<!doctype html><html><head></head><body>' +
@@ -31,13 +26,8 @@ before(async () => {
   );
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
 test('invoke: JSON answers, plain-text failures, "{}" for no arguments, no transport', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     bridge: false,
     answers: {
       answer_object: { ok: true, body: '{"a":[1,"two",null]}' },
@@ -79,7 +69,7 @@ test('invoke: JSON answers, plain-text failures, "{}" for no arguments, no trans
 });
 
 test('events: listen keeps the handler in the page, emit reaches it and the native side, unlisten stops it', async () => {
-  const shell = await newShellPage(browser, { bridge: false });
+  const shell = await newShellPage(shared.browser, { bridge: false });
   try {
     await shell.page.goto(pageUrl);
     const seen = await shell.page.evaluate(async () => {
@@ -113,7 +103,7 @@ test('events: listen keeps the handler in the page, emit reaches it and the nati
 });
 
 test('window and path helpers send their plugin keys', async () => {
-  const shell = await newShellPage(browser, { bridge: false });
+  const shell = await newShellPage(shared.browser, { bridge: false });
   try {
     await shell.page.goto(pageUrl);
     await shell.page.evaluate(async () => {
@@ -146,7 +136,7 @@ test('window and path helpers send their plugin keys', async () => {
 });
 
 test('the five namespaces are read-only and send their keys; without the core object there are none', async () => {
-  const shell = await newShellPage(browser, { bridge: false });
+  const shell = await newShellPage(shared.browser, { bridge: false });
   try {
     await shell.page.goto(pageUrl);
     const properties = await shell.page.evaluate(() =>
@@ -188,7 +178,7 @@ test('the five namespaces are read-only and send their keys; without the core ob
     await shell.close();
   }
 
-  const bare = await newShellPage(browser, { bridge: false, globalApi: namespaceScripts });
+  const bare = await newShellPage(shared.browser, { bridge: false, globalApi: namespaceScripts });
   try {
     await bare.page.goto(pageUrl);
     assert.equal(await bare.page.evaluate(() => typeof window.__hostShell), 'undefined');
@@ -199,7 +189,7 @@ test('the five namespaces are read-only and send their keys; without the core ob
 });
 
 test('target="_blank" links to web, mail and telephone addresses go to the open operation', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     const popups = [];
@@ -220,7 +210,7 @@ test('target="_blank" links to web, mail and telephone addresses go to the open 
       { path: 'https://brenvohq.com/help' },
       { path: 'mailto:books@example.com' },
       { path: 'tel:+4930123456' },
-      { path: server.origin + '/terms' },
+      { path: shared.server.origin + '/terms' },
     ]);
 
     // A real click: the default is prevented, so neither a popup nor a navigation follows.
@@ -235,7 +225,7 @@ test('target="_blank" links to web, mail and telephone addresses go to the open 
 });
 
 test('drag handler: a press on the marked element itself only; the move is the transport\'s', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     bridge: false,
     answers: { 'plugin:window|start_dragging': { ok: false, body: 'Command plugin:window|start_dragging not allowed by ACL' } },
   });

@@ -4,8 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, statSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { launchBrowser, newShellPage } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { newShellPage, withBrowserAndServer } from './support/browser.mjs';
 
 test('screenshot of the title bar, a toast and the about overlay', async (t) => {
   const target = process.env.BRENVO_PAGE_SCREENSHOT;
@@ -13,9 +12,7 @@ test('screenshot of the title bar, a toast and the about overlay', async (t) => 
     t.skip('BRENVO_PAGE_SCREENSHOT is not set');
     return;
   }
-  const browser = await launchBrowser();
-  const server = await startServer();
-  try {
+  await withBrowserAndServer(async ({ browser, server }) => {
     server.route('/files/report.pdf', {
       headers: { 'content-disposition': 'attachment; filename="Q1 report.pdf"' },
       body: 'report',
@@ -41,8 +38,5 @@ test('screenshot of the title bar, a toast and the about overlay', async (t) => 
     await shell.page.screenshot({ path: target });
     assert.ok(statSync(target).size > 1000);
     await shell.close();
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 });

@@ -1,17 +1,12 @@
 // Keyboard shortcuts: reload, search field, zoom and history, with Ctrl or Command.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newShellPage } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { newShellPage, useBrowserAndServer } from './support/browser.mjs';
 
-let browser;
-let server;
 let plainUrl;
 let searchUrl;
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   plainUrl = server.page('/plain.html', '<!doctype html><html><head></head><body><input id="note" value="n"></body></html>');
   searchUrl = server.page(
     '/search.html',
@@ -19,11 +14,6 @@ before(async () => {
       '<input id="mail" name="search" value="invoices 2024"><input id="search-input" value="later"></body></html>',
   );
   server.page('/second.html', '<!doctype html><html><head></head><body>second</body></html>');
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 // Dispatches a keydown on the focused element as the page would see it; returns whether the
@@ -46,7 +36,7 @@ test('Ctrl works and Command does not, except on darwin where it is the other wa
     { platform: 'mac', works: { metaKey: true }, ignored: { ctrlKey: true } },
   ];
   for (const { platform, works, ignored } of cases) {
-    const shell = await newShellPage(browser, { platform });
+    const shell = await newShellPage(shared.browser, { platform });
     try {
       await shell.page.goto(plainUrl);
       assert.deepEqual(await press(shell.page, '=', ignored), { prevented: false, zoom: '' }, platform);
@@ -59,7 +49,7 @@ test('Ctrl works and Command does not, except on darwin where it is the other wa
 });
 
 test('zoom stays between 0.5 and 2.0, "0" resets, other keys are left alone; works inside a text field', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(plainUrl);
     const ctrl = { ctrlKey: true };
@@ -86,7 +76,7 @@ test('zoom stays between 0.5 and 2.0, "0" resets, other keys are left alone; wor
 });
 
 test('Ctrl+R and Ctrl+Shift+R reload the document', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(plainUrl);
     for (const key of ['r', 'R']) {
@@ -103,7 +93,7 @@ test('Ctrl+R and Ctrl+Shift+R reload the document', async () => {
 });
 
 test('Ctrl+L focuses and selects the first search field in document order, or leaves the key alone', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(searchUrl);
     assert.equal((await press(shell.page, 'L', { ctrlKey: true })).prevented, true);
@@ -121,10 +111,10 @@ test('Ctrl+L focuses and selects the first search field in document order, or le
 });
 
 test('Ctrl+[ goes back and Ctrl+] goes forward', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(plainUrl);
-    await shell.page.goto(server.origin + '/second.html');
+    await shell.page.goto(shared.server.origin + '/second.html');
     let loaded = shell.page.waitForEvent('load');
     assert.equal((await press(shell.page, '[', { ctrlKey: true })).prevented, true);
     await loaded;
@@ -132,7 +122,7 @@ test('Ctrl+[ goes back and Ctrl+] goes forward', async () => {
     loaded = shell.page.waitForEvent('load');
     assert.equal((await press(shell.page, ']', { ctrlKey: true })).prevented, true);
     await loaded;
-    assert.equal(shell.page.url(), server.origin + '/second.html');
+    assert.equal(shell.page.url(), shared.server.origin + '/second.html');
   } finally {
     await shell.close();
   }

@@ -1,18 +1,13 @@
 // The drawn title bar and the loading bar, from the initialization script and after load.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eventually, launchBrowser, newShellPage } from './support/browser.mjs';
-import { startServer } from './support/server.mjs';
+import { eventually, newShellPage, useBrowserAndServer } from './support/browser.mjs';
 import { bridgeScript, bridgeSections, titleBarScript } from './support/scripts.mjs';
 
-let browser;
-let server;
 let pageUrl;
 let slowUrl;
 
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
+const shared = useBrowserAndServer((server) => {
   pageUrl = server.page(
     '/app.html',
     '<!doctype html><html><head><style>body { padding-top: 100px; margin: 0 }</style></head>' +
@@ -36,11 +31,6 @@ before(async () => {
   );
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
 test('the joined texts: five sections with CR LF lines and LF joints; TITLE_BAR_SCRIPT is sections 2 and 3', () => {
   assert.equal(bridgeSections.length, 5);
   for (const section of bridgeSections) {
@@ -53,7 +43,7 @@ test('the joined texts: five sections with CR LF lines and LF joints; TITLE_BAR_
 });
 
 test('the bar is in place as soon as the body exists, and the after-load run adds no second bar', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(slowUrl, { waitUntil: 'domcontentloaded' });
     await shell.page.waitForFunction(() => window.__atParsed);
@@ -83,7 +73,7 @@ test('the bar is in place as soon as the body exists, and the after-load run add
 });
 
 test('TITLE_BAR_SCRIPT alone, after load, gives the page its one bar', async () => {
-  const shell = await newShellPage(browser, { bridge: false });
+  const shell = await newShellPage(shared.browser, { bridge: false });
   try {
     await shell.page.goto(pageUrl);
     assert.equal(await shell.page.evaluate(() => document.getElementById('electron-titlebar')), null);
@@ -97,7 +87,7 @@ test('TITLE_BAR_SCRIPT alone, after load, gives the page its one bar', async () 
 });
 
 test('word mark alone off Windows; three window buttons on Windows', async () => {
-  const linux = await newShellPage(browser, { platform: 'linux' });
+  const linux = await newShellPage(shared.browser, { platform: 'linux' });
   try {
     await linux.page.goto(pageUrl);
     const bar = await linux.page.evaluate(() => {
@@ -114,7 +104,7 @@ test('word mark alone off Windows; three window buttons on Windows', async () =>
     await linux.close();
   }
 
-  const windows = await newShellPage(browser, { platform: 'windows' });
+  const windows = await newShellPage(shared.browser, { platform: 'windows' });
   try {
     await windows.page.goto(pageUrl);
     const buttons = await windows.page.evaluate(() =>
@@ -147,7 +137,7 @@ test('word mark alone off Windows; three window buttons on Windows', async () =>
 });
 
 test('presses on the bar move the window; a double press toggles maximize; buttons never count', async () => {
-  const shell = await newShellPage(browser, {
+  const shell = await newShellPage(shared.browser, {
     platform: 'windows',
     answers: {
       'plugin:window|start_dragging': { ok: false, body: 'Command plugin:window|start_dragging not allowed by ACL' },
@@ -187,7 +177,7 @@ test('presses on the bar move the window; a double press toggles maximize; butto
 });
 
 test('the body keeps 30 px of top padding whatever the page says', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     assert.equal(await shell.page.evaluate(() => getComputedStyle(document.body).paddingTop), '30px');
@@ -197,7 +187,7 @@ test('the body keeps 30 px of top padding whatever the page says', async () => {
 });
 
 test('loading bar: shown within 0.2 s and hidden again; each run adds its own; leaving the page shows it', async () => {
-  const shell = await newShellPage(browser);
+  const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
     const style = await shell.page.evaluate(() => {

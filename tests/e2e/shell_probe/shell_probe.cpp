@@ -83,8 +83,12 @@ int main(int argc, char** argv) {
     if (!made) return brenvo::fail(made.error());
     return {};
   });
-  auto context = std::make_unique<brenvo::context::AppContext>(
-      brenvo::context::build_app_context(brenvo::context::AssetTable(assets)));
+  auto built = brenvo::context::build_app_context(brenvo::context::AssetTable(assets));
+  if (!built) {
+    std::cerr << built.error() << "\n";
+    return 1;
+  }
+  auto context = std::make_unique<brenvo::context::AppContext>(std::move(*built));
   auto code = builder.run(std::move(context));
   if (!code) {
     std::cerr << code.error() << "\n";

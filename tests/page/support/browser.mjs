@@ -1,7 +1,9 @@
 // Headless Debian Chromium driven by playwright-core, and pages set up the way window "main"
 // gets them: a recording native transport, the shell's global page API, then BRIDGE_SCRIPT.
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 import { bridgeScript, globalApiScripts } from './scripts.mjs';
+import { startServer } from './server.mjs';
 
 const CHROMIUM = process.env.BRENVO_CHROMIUM || '/usr/bin/chromium';
 
@@ -22,6 +24,35 @@ export function launchBrowser() {
       '--disable-sync',
     ],
   });
+}
+
+// One browser and one local server for the tests of a file: started before its first test,
+// closed after its last. setup(server) adds the file's routes. The returned object's browser and
+// server are there from the first test on.
+export function useBrowserAndServer(setup) {
+  const shared = { browser: null, server: null };
+  before(async () => {
+    shared.browser = await launchBrowser();
+    shared.server = await startServer();
+    if (setup) await setup(shared.server);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+// The same for a single test: runs run({browser, server}) and closes both afterwards.
+export async function withBrowserAndServer(run) {
+  const browser = await launchBrowser();
+  const server = await startServer();
+  try {
+    return await run({ browser, server });
+  } finally {
+    await browser.close();
+    await server.close();
+  }
 }
 
 export const FEED_URL = 'https://brenvohq.com/desktop-version.json';

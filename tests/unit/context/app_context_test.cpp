@@ -11,7 +11,11 @@ namespace {
 
 class AppContextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { context_ = new AppContext(build_app_context(AssetTable())); }
+  static void SetUpTestSuite() {
+    auto built = build_app_context(AssetTable());
+    ASSERT_TRUE(built) << built.error();
+    context_ = new AppContext(std::move(*built));
+  }
   static void TearDownTestSuite() {
     delete context_;
     context_ = nullptr;

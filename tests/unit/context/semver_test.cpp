@@ -52,24 +52,5 @@ TEST(SemanticVersionTest, RejectsMalformedTexts) {
   }
 }
 
-TEST(SemanticVersionTest, PrecedenceFollowsTheOrderingRules) {
-  // Ascending, from the Semantic Versioning examples plus numeric edge cases.
-  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                             "1.0.1",        "1.2.0",         "1.10.0",           "2.0.0"};
-  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
-    auto lower = SemanticVersion::parse(ascending[i]);
-    auto higher = SemanticVersion::parse(ascending[i + 1]);
-    ASSERT_TRUE(lower && higher);
-    EXPECT_EQ(compare_precedence(*lower, *higher), std::strong_ordering::less) << ascending[i];
-    EXPECT_EQ(compare_precedence(*higher, *lower), std::strong_ordering::greater) << ascending[i];
-  }
-  // Build metadata takes no part in precedence, but it does in equality.
-  auto with_build = SemanticVersion::parse("1.2.0+abc");
-  auto without = SemanticVersion::parse("1.2.0");
-  EXPECT_EQ(compare_precedence(*with_build, *without), std::strong_ordering::equal);
-  EXPECT_NE(*with_build, *without);
-}
-
 }  // namespace
 }  // namespace brenvo::context

@@ -8,6 +8,8 @@
 #include "js_string_reader.h"
 #include "main/js_literal.h"
 #include "main/link_scripts.h"
+#include "main/page_script_texts.h"
+#include "product/product.h"
 
 namespace brenvo {
 namespace {
@@ -37,6 +39,26 @@ bool contains_script_end(std::string_view script) {
   std::string lower(script);
   for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower.find("</script") != std::string::npos || lower.find("<!--") != std::string::npos;
+}
+
+// The joined texts: the title-bar script is the same bytes as its part of the bridge script, and
+// the product constants are filled in everywhere they stand.
+TEST(PageScriptTexts, AreJoinedWithTheProductConstants) {
+  const std::string_view bridge = bridge_script();
+  const std::string_view title_bar = title_bar_script();
+  EXPECT_NE(bridge.find(title_bar), std::string_view::npos);
+  EXPECT_EQ(bridge.find("@BRENVO_"), std::string_view::npos);
+  EXPECT_EQ(bridge.find("// @prelude"), std::string_view::npos);
+  const std::string version(product::kVersion);
+  const std::string feed(product::kUpdateFeedUrl);
+  for (const std::string& line :
+       {"var CURRENT_VERSION = '" + version + "';", "var FEED_URL = '" + feed + "';"}) {
+    // The about dialog and the start-up check each hold the line.
+    const auto first = bridge.find(line);
+    ASSERT_NE(first, std::string_view::npos) << line;
+    EXPECT_NE(bridge.find(line, first + 1), std::string_view::npos) << line;
+  }
+  EXPECT_NE(bridge.find("Version " + version + "</div>"), std::string_view::npos);
 }
 
 TEST(JsStringLiteral, EveryHostileTextReadsBackWhole) {

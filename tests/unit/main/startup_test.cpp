@@ -29,7 +29,7 @@ class StartupTest : public ::testing::Test {
  protected:
   StartupOptions options() {
     StartupOptions options;
-    options.build_context = [this](context::AssetTable) {
+    options.build_context = [this](context::AssetTable) -> Result<std::unique_ptr<context::AppContext>> {
       pthread_attr_t attributes;
       pthread_getattr_np(pthread_self(), &attributes);
       pthread_attr_getstacksize(&attributes, &seen.stack_size);
@@ -38,7 +38,7 @@ class StartupTest : public ::testing::Test {
       pthread_getname_np(pthread_self(), name, sizeof name);
       seen.name = name;
       seen.id = std::this_thread::get_id();
-      if (context_failure) throw context::ContextBuildError(*context_failure);
+      if (context_failure) return fail(*context_failure);
       return std::make_unique<context::AppContext>();
     };
     options.fatal = [this](std::string_view text) { fatal_texts.emplace_back(text); };
@@ -177,8 +177,8 @@ TEST(StartupFatalStop, WritesTheTextAndExitsWith101) {
         testing::FakeApp app;
         testing::FakeBuilder builder{app};
         StartupOptions options;
-        options.build_context = [](context::AssetTable) -> std::unique_ptr<context::AppContext> {
-          throw context::ContextBuildError("a constant does not compile");
+        options.build_context = [](context::AssetTable) -> Result<std::unique_ptr<context::AppContext>> {
+          return fail("a constant does not compile");
         };
         run_main(builder, options);
       },

@@ -3,8 +3,8 @@
 (function () {
   'use strict';
 
-  var FEED_URL = 'https://brenvohq.com/desktop-version.json';
-  var CURRENT_VERSION = '1.2.0';
+  var FEED_URL = '@BRENVO_UPDATE_FEED_URL@';
+  var CURRENT_VERSION = '@BRENVO_VERSION@';
 
   var STYLE =
       '#brenvo-about-overlay { position: fixed; top: 0; left: 0; right: 0; bottom: 0;' +
@@ -47,9 +47,9 @@
   var DIALOG =
       '<div id="brenvo-about-dialog">' + MARK +
       '<div class="about-name">BRENVO<span class="sep">_</span>HQ</div>' +
-      '<div class="about-version">Version 1.2.0</div>' +
+      '<div class="about-version">Version @BRENVO_VERSION@</div>' +
       '<div class="about-update" id="brenvo-update-status"></div>' +
-      '<p class="about-copy">&copy; 2026 Brenvo</p>' +
+      '<p class="about-copy">&copy; 2026 @BRENVO_PRODUCT_NAME@</p>' +
       '</div>';
 
   var style = document.createElement('style');
@@ -59,24 +59,9 @@
   overlay.innerHTML = DIALOG;
   var statusLine = overlay.querySelector('#brenvo-update-status');
 
-  // True when the dotted version remote is newer than local; only the first three numbers
-  // count, and a missing or non-numeric piece counts 0.
-  function _isNewer(remote, local) {
-    var remoteParts = remote.split('.').map(Number);
-    var localParts = local.split('.').map(Number);
-    for (var i = 0; i < 3; i++) {
-      var r = remoteParts[i] || 0;
-      var l = localParts[i] || 0;
-      if (r > l) return true;
-      if (r < l) return false;
-    }
-    return false;
-  }
+  // @prelude _isNewer
 
-  function openExternally(address) {
-    var api = window.electronAPI;
-    if (api && typeof api.openExternal === 'function') api.openExternal(address);
-  }
+  // @prelude openExternally
 
   function checkForUpdates() {
     statusLine.textContent = 'Checking for updates...';
@@ -129,31 +114,7 @@
     checkForUpdates();
   };
 
-  // The initialization script runs before the document has a head and a body.
-  function whenHeadAndBodyExist(fn) {
-    function ready() {
-      return document.head && document.body;
-    }
-    if (ready()) {
-      fn();
-      return;
-    }
-    var observer = new MutationObserver(function () {
-      if (!ready()) return;
-      stop();
-      fn();
-    });
-    function stop() {
-      observer.disconnect();
-      document.removeEventListener('DOMContentLoaded', onParsed);
-    }
-    function onParsed() {
-      stop();
-      if (ready()) fn();
-    }
-    observer.observe(document, {childList: true, subtree: true});
-    document.addEventListener('DOMContentLoaded', onParsed);
-  }
+  // @prelude whenHeadAndBodyExist
 
   whenHeadAndBodyExist(function () {
     document.head.appendChild(style);

@@ -37,31 +37,7 @@
     show(visible);
   };
 
-  // The initialization script runs before the document has a head and a body.
-  function whenHeadAndBodyExist(fn) {
-    function ready() {
-      return document.head && document.body;
-    }
-    if (ready()) {
-      fn();
-      return;
-    }
-    var observer = new MutationObserver(function () {
-      if (!ready()) return;
-      stop();
-      fn();
-    });
-    function stop() {
-      observer.disconnect();
-      document.removeEventListener('DOMContentLoaded', onParsed);
-    }
-    function onParsed() {
-      stop();
-      if (ready()) fn();
-    }
-    observer.observe(document, {childList: true, subtree: true});
-    document.addEventListener('DOMContentLoaded', onParsed);
-  }
+  // @prelude whenHeadAndBodyExist
 
   whenHeadAndBodyExist(function () {
     document.head.appendChild(style);

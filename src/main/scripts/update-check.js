@@ -3,8 +3,8 @@
 (function () {
   'use strict';
 
-  var FEED_URL = 'https://brenvohq.com/desktop-version.json';
-  var CURRENT_VERSION = '1.2.0';
+  var FEED_URL = '@BRENVO_UPDATE_FEED_URL@';
+  var CURRENT_VERSION = '@BRENVO_VERSION@';
   var CHECK_DELAY_MS = 10000;
 
   var BANNER_STYLE =
@@ -16,19 +16,7 @@
   var CLOSE_STYLE = 'background:none;border:none;color:#6b6862;cursor:pointer;font-size:14px;' +
       'margin-left:8px;padding:2px 6px;';
 
-  // True when the dotted version remote is newer than local; only the first three numbers
-  // count, and a missing or non-numeric piece counts 0.
-  function _isNewer(remote, local) {
-    var remoteParts = remote.split('.').map(Number);
-    var localParts = local.split('.').map(Number);
-    for (var i = 0; i < 3; i++) {
-      var r = remoteParts[i] || 0;
-      var l = localParts[i] || 0;
-      if (r > l) return true;
-      if (r < l) return false;
-    }
-    return false;
-  }
+  // @prelude _isNewer
 
   // Prefers the bridge's platform value; looks at the user agent alone otherwise.
   function _platform() {
@@ -40,10 +28,7 @@
     return 'linux';
   }
 
-  function openExternally(address) {
-    var api = window.electronAPI;
-    if (api && typeof api.openExternal === 'function') api.openExternal(address);
-  }
+  // @prelude openExternally
 
   function span(text, color) {
     var element = document.createElement('span');
@@ -57,7 +42,7 @@
     banner.id = 'brenvo-update-banner';
     banner.style.cssText = BANNER_STYLE;
     banner.appendChild(span('\u25CF', '#5a9e6f'));
-    banner.appendChild(span('Brenvo ' + version + ' is available'));
+    banner.appendChild(span('@BRENVO_PRODUCT_NAME@ ' + version + ' is available'));
     if (target) {
       var link = document.createElement('a');
       link.href = '#';

@@ -47,32 +47,7 @@
     document.body.insertBefore(bar, document.body.firstChild);
   }
 
-  // The initialization script runs before the document has a head and a body.
-  function whenHeadAndBodyExist(fn) {
-    function ready() {
-      return document.head && document.body;
-    }
-    if (ready()) {
-      fn();
-      return;
-    }
-    var observer = new MutationObserver(function () {
-      if (!ready()) return;
-      stop();
-      fn();
-    });
-    function stop() {
-      observer.disconnect();
-      document.removeEventListener('DOMContentLoaded', onParsed);
-    }
-    // A document that never gets a body (an image, an SVG file) stops the wait here.
-    function onParsed() {
-      stop();
-      if (ready()) fn();
-    }
-    observer.observe(document, {childList: true, subtree: true});
-    document.addEventListener('DOMContentLoaded', onParsed);
-  }
+  // @prelude whenHeadAndBodyExist
 
   whenHeadAndBodyExist(insertTitleBar);
 })();
