@@ -53,6 +53,11 @@ async function trayMenu() {
   return null;
 }
 
+// Off the icon, so that its tooltip does not come up while the test looks at the screen.
+async function pointerAway() {
+  await xdotool(display, 'mousemove', 960, 540);
+}
+
 async function rightClickIcon() {
   await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
   await xdotool(display, 'click', 3);
@@ -100,6 +105,7 @@ test('closing window "main" hides it and a left click on the icon brings it back
 
   await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
   await xdotool(display, 'click', 1);
+  await pointerAway();
   await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
   assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
 });
@@ -112,6 +118,7 @@ test('a right click opens the menu without showing the window, and "Open Brenvo"
 
   // The first item: "Open Brenvo".
   await xdotool(display, 'key', 'Down', 'Return');
+  await pointerAway();
   await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
   assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
   assert.equal(await trayMenu(), null);
