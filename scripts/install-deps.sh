@@ -14,6 +14,8 @@ packages=(
   xvfb xauth chromium nodejs openssl
   # window checks of the end-to-end tests (xwininfo, xprop; pointer presses)
   x11-utils xdotool
+  # a desktop whose panel holds a system tray, for the tray tests
+  fluxbox
   # a private session bus for the notification tests
   dbus-daemon
   # the Debian package (dpkg-shlibdeps) and the validators of its desktop entry and metainfo

@@ -114,6 +114,11 @@ void WebViewWindow::carry_out(const WindowRequest& request) {
       show();
       break;
     case WindowRequestKind::Hide:
+      // A window the window manager placed or moved has no position of Qt's own, and shown
+      // again without one it is placed anew; asking for its present place brings it back there.
+      if (QWindow* handle = windowHandle(); handle && isVisible() && windowState() == Qt::WindowNoState) {
+        handle->setFramePosition(handle->framePosition());
+      }
       hide();
       break;
     case WindowRequestKind::Focus:

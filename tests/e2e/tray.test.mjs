@@ -1,0 +1,147 @@
+// The tray icon on a desktop whose panel holds a system tray: closing window "main" hides it,
+// a left click on the icon and the menu's "Open Brenvo" bring it back where it was, and "Quit"
+// ends the program with exit code 0, its settings and window state whole.
+
+import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  launch, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil, windowInfo,
+  windowsNamed,
+} from './support/harness.mjs';
+import {
+  dockedTrayIcon, isMappedPopup, mainWindowBesideTray, startTrayDesktop, windowTree, xdotool,
+} from './support/desktop.mjs';
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`await report('ready');`),
+  },
+};
+
+// Where window "main" is put before it is hidden, so that "where it was" is not where it started.
+const PLACE = { x: 310, y: 140 };
+const WATCH_CONFIG = '{"path":"/srv/documents/invoices"}';
+
+let display;
+let desktop;
+let origin;
+let home;
+let settings;
+let program;
+let mainId;
+let icon;
+
+async function placeOf(id) {
+  const info = await windowInfo(display, id);
+  return { x: info.x, y: info.y, mapped: info.mapped };
+}
+
+// Closes window "main" as a user does: the window manager's close key on the focused window.
+async function closeMain() {
+  await xdotool(display, 'windowactivate', '--sync', mainId);
+  await xdotool(display, 'key', 'alt+F4');
+  await waitUntil('window "main" hidden', async () => !(await placeOf(mainId)).mapped, 5000);
+}
+
+async function trayMenu() {
+  for (const id of await windowsNamed(display, 'Brenvo')) {
+    if (id !== mainId && id !== icon.id && (await isMappedPopup(display, id))) return id;
+  }
+  return null;
+}
+
+// Off the icon, so that its tooltip does not come up while the test looks at the screen.
+async function pointerAway() {
+  await xdotool(display, 'mousemove', 960, 540);
+}
+
+async function rightClickIcon() {
+  await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
+  await xdotool(display, 'click', 3);
+  // The menu is a pop-up of the program's own (a window the window manager does not frame)
+  // over the toolbar.
+  return waitUntil('the tray menu', () => trayMenu(), 5000);
+}
+
+before(async () => {
+  const screen = await startDisplay();
+  display = screen.display;
+  home = await makeHome();
+  settings = join(home.config, 'ai.brenvo.mail');
+  await mkdir(settings, { recursive: true });
+  await writeFile(join(settings, 'watch_folder.json'), WATCH_CONFIG);
+  desktop = await startTrayDesktop(display, home);
+  origin = await startOrigin(home.root, pages);
+  program = launch({ display, home, origin, url: 'https://brenvohq.com/app/' });
+  mainId = await mainWindowBesideTray(display);
+  icon = await dockedTrayIcon(display, 'Brenvo');
+  await origin.report('ready');
+  await xdotool(display, 'windowmove', '--sync', mainId, PLACE.x, PLACE.y);
+  await waitUntil('window "main" at its place', async () => {
+    const now = await placeOf(mainId);
+    return now.x === PLACE.x && now.y === PLACE.y;
+  }, 5000);
+});
+
+after(async () => {
+  await stopAll();
+  await stop(desktop);
+  await origin?.close();
+  await home?.remove();
+});
+
+test('the tray icon is docked in the panel\'s system tray', () => {
+  assert.ok(icon.width > 0 && icon.width <= 64 && icon.height <= 64, JSON.stringify(icon));
+});
+
+test('closing window "main" hides it and a left click on the icon brings it back where it was', async () => {
+  await closeMain();
+  assert.equal(program.exitCode, null);
+  // Hidden, not destroyed.
+  assert.ok((await windowsNamed(display, 'Brenvo')).includes(mainId));
+
+  await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
+  await xdotool(display, 'click', 1);
+  await pointerAway();
+  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
+  assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
+});
+
+test('a right click opens the menu without showing the window, and "Open Brenvo" brings it back', async () => {
+  await closeMain();
+  await rightClickIcon();
+  await sleep(300);
+  assert.equal((await placeOf(mainId)).mapped, false);
+
+  // The first item: "Open Brenvo".
+  await xdotool(display, 'key', 'Down', 'Return');
+  await pointerAway();
+  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
+  assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
+  assert.equal(await trayMenu(), null);
+  assert.equal(program.exitCode, null);
+});
+
+test('"Quit" ends the program with exit code 0 and leaves the settings and window state whole', async () => {
+  await rightClickIcon();
+  // The second item: "Quit".
+  await xdotool(display, 'key', 'Down', 'Down', 'Return');
+  let timer;
+  const ended = await Promise.race([
+    program.exited,
+    new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), 15000))),
+  ]);
+  clearTimeout(timer);
+  assert.deepEqual(ended, { code: 0, signal: null });
+
+  assert.equal(await readFile(join(settings, 'watch_folder.json'), 'utf8'), WATCH_CONFIG);
+  const states = JSON.parse(await readFile(join(settings, '.window-state.json'), 'utf8'));
+  assert.equal(states.main.x, PLACE.x);
+  assert.equal(states.main.y, PLACE.y);
+  assert.equal(states.main.visible, true);
+  // The icon went with the program.
+  assert.ok(!(await windowTree(display)).some((w) => w.id === icon.id));
+});
