@@ -16,6 +16,8 @@ packages=(
   x11-utils xdotool
   # a private session bus for the notification tests
   dbus-daemon
+  # the fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries
+  clang libclang-rt-14-dev
 )
 
 missing=()
