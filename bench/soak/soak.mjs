@@ -42,6 +42,17 @@ function ownPss(pid) {
   }
 }
 
+// The program's anonymous memory (heap, arenas, stacks): what it allocated itself, free of the
+// share of libraries that other processes of the machine happen to use at the same time.
+function ownAnonymous(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number((rollup.match(/^Anonymous:\s+(\d+) kB/m) || [0, 0])[1]) / 1024;
+  } catch {
+    return 0;
+  }
+}
+
 function threads(pid) {
   try {
     return Number((readFileSync(`/proc/${pid}/status`, 'utf8').match(/^Threads:\s+(\d+)/m) || [0, 0])[1]);
@@ -85,8 +96,10 @@ if (mode === 'read') {
 }
 const url = 'https://brenvohq.com/app/';
 const child = start(brenvo, [], { display: display.display, home, origin, url });
-const sample = () => ({ tree: treePss(child.pid).mib, own: ownPss(child.pid), threads: threads(child.pid) });
-const peak = { tree: 0, own: 0, threads: 0 };
+const sample = () => ({
+  tree: treePss(child.pid).mib, own: ownPss(child.pid), anonymous: ownAnonymous(child.pid), threads: threads(child.pid),
+});
+const peak = { tree: 0, own: 0, anonymous: 0, threads: 0 };
 const sampler = setInterval(() => {
   const now = sample();
   for (const key of Object.keys(peak)) peak[key] = Math.max(peak[key], now[key]);
@@ -103,14 +116,16 @@ try {
   clearInterval(sampler);
   const after = sample();
   const line = (label, s) =>
-    console.log(`${label.padEnd(8)} tree ${s.tree.toFixed(1).padStart(7)} MiB   program ${s.own.toFixed(1).padStart(7)} MiB   threads ${s.threads}`);
+    console.log(`${label.padEnd(8)} tree ${s.tree.toFixed(1).padStart(7)} MiB   program ${s.own.toFixed(1).padStart(7)} MiB` +
+                `   program anonymous ${s.anonymous.toFixed(1).padStart(6)} MiB   threads ${s.threads}`);
   console.log(`${answered} of ${burst} ${mode} calls answered`);
   line('before', before);
   line('peak', peak);
   line(`+${afterSeconds}s`, after);
   console.log(`program by mapping, MiB: before: ${kindsBefore}`);
   console.log(`program by mapping, MiB: after:  ${mappingKinds(child.pid)}`);
-  console.log(`after/before: tree ${(after.tree / before.tree).toFixed(3)}, program ${(after.own / before.own).toFixed(3)} (goal <= 1.10)`);
+  console.log(`after/before: tree ${(after.tree / before.tree).toFixed(3)}, program ${(after.own / before.own).toFixed(3)},` +
+              ` program anonymous ${(after.anonymous / before.anonymous).toFixed(3)} (goal <= 1.10)`);
 } finally {
   clearInterval(sampler);
   await stopProcess(child);
