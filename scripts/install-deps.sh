@@ -22,6 +22,8 @@ packages=(
   dpkg-dev desktop-file-utils appstream
   # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine
   g++-mingw-w64-x86-64-posix googletest wine wine64
+  # the fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -190,6 +190,39 @@ void BM_Corpus_PagePatternTest(benchmark::State& state) {
   set_url_count(state, urls.size() * patterns.size());
 }
 
+// ---- adversarial patterns: runs of wildcards against texts that almost match ----
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Each pattern fails on its address only after every way to share the path among its wildcards
+// was ruled out, the cost that grew exponentially before failed (part, position) pairs were
+// remembered. The time is that of one test.
+void BM_Adversarial_PatternTest(benchmark::State& state) {
+  struct Case {
+    std::string pattern, url;
+  };
+  const Case cases[] = {
+      {"https://example.com/" + repeated("*a", 12) + "b", "https://example.com/" + repeated("a", 60)},
+      {"https://example.com/" + repeated("*", 7) + "b", "https://example.com/" + repeated("a", 40)},
+      {"https://example.com/" + repeated("*a", 7) + "b", "https://example.com/" + repeated("a", 400)},
+      {"https://example.com/:a:b:c:d:e:f:g{x}", "https://example.com/" + repeated("a", 400)},
+      {"https://example.com/x{/*}+" + repeated("{a*}?", 5) + "b", "https://example.com/x" + repeated("/a", 200)},
+  };
+  const Case& chosen = cases[static_cast<std::size_t>(state.range(0))];
+  const UrlPattern pattern = std::move(*UrlPattern::compile(chosen.pattern));
+  const Url url = std::move(*parse_url(chosen.url));
+  std::size_t admitted = 0;
+  for (auto _ : state) admitted += pattern.test(url) ? 1 : 0;
+  benchmark::DoNotOptimize(admitted);
+  state.SetLabel(chosen.pattern.substr(0, 48));
+}
+
+BENCHMARK(BM_Adversarial_PatternTest)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_Wpt_Brenvo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Wpt_QUrl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Wpt_Curl)->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "platform/opener.h"
 #include "shell/command_frame.h"
+#include "web/url.h"
 
 namespace brenvo::commands {
 namespace {
@@ -40,16 +41,24 @@ CommandResult window_maximize(CommandCall& call) {
   return shell::null_body();
 }
 
-// Only web addresses leave the program this way: the scheme is tested byte for byte, and the
-// text goes to the opener unchanged, as one target.
-bool has_web_scheme(std::string_view url) {
-  return url.starts_with("https://") || url.starts_with("http://");
+// Only web addresses leave the program this way: the scheme is tested byte for byte, the text
+// must parse as an http or https URL with a host ("https://" alone names nothing), and it goes to
+// the opener unchanged, as one target. Control characters, which the parser would drop
+// silently, are refused, so that the text checked is the text opened.
+bool is_web_address(std::string_view url) {
+  if (!url.starts_with("https://") && !url.starts_with("http://")) return false;
+  for (char c : url) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  const auto parsed = web::parse_url(url);
+  return parsed && (parsed->scheme() == "https" || parsed->scheme() == "http") && parsed->host() &&
+         !parsed->host()->empty();
 }
 
 CommandResult open_external(CommandCall& call) {
   auto url = shell::take_string_arg(call, "open_external", "url");
   if (!url) return Failure{std::move(url).error()};
-  if (!has_web_scheme(*url)) return Failure{CommandError("Invalid URL scheme")};
+  if (!is_web_address(*url)) return Failure{CommandError("Invalid URL scheme")};
   auto opened = platform::system_open(*url);
   if (!opened) return Failure{CommandError(std::move(opened).error())};
   return shell::null_body();

@@ -32,6 +32,8 @@ using FsResult = Result<T, FsError>;
 // Attribute bits and reparse tag as the document rules read them. On Linux a symbolic link is
 // reported with kAttrReparsePoint and kReparseTagNameSurrogate set.
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
+// Neither a regular file, nor a folder, nor a link: on Linux a FIFO, a socket or a device.
+inline constexpr std::uint32_t kAttrDevice = 0x40;
 inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 inline constexpr std::uint32_t kReparseTagNameSurrogate = 0x20000000;
 
@@ -51,6 +53,9 @@ struct FileInfo {
     return (attributes & kAttrReparsePoint) && (reparse_tag & kReparseTagNameSurrogate);
   }
   bool is_plain_folder() const { return is_directory() && !is_link_entry(); }
+  bool is_device() const { return attributes & kAttrDevice; }
+  // A file whose bytes can be read as a document: no folder, link, FIFO, socket or device.
+  bool is_regular_file() const { return !is_directory() && !is_link_entry() && !is_device(); }
 };
 
 FsResult<FileInfo> file_info_no_follow(const std::string& path);  // the entry itself
@@ -109,6 +114,8 @@ class ReadFile {
 // Opens for reading only, without following a final symbolic link (callers open canonical
 // paths) and without waiting on a FIFO or a device. Others may go on using the file meanwhile.
 FsResult<ReadFile> open_for_read(const std::string& path);
+// The information of the object an open file refers to, links followed by the open itself.
+FsResult<FileInfo> open_file_info(const ReadFile& file);
 // The canonical path of the object that an open file refers to now, as the system reports it
 // for the open file itself (not for a name that may have changed since the open).
 FsResult<std::string> resolve_open_file_path(const ReadFile& file);

@@ -7,10 +7,23 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace brenvo::shell {
 namespace {
 
 thread_local bool t_on_worker = false;
+
+// Gives the allocator's free memory back to the system. Each worker thread allocates from an
+// arena of its own, and the allocator keeps what a burst of tasks freed there (large answers
+// above all) for later use; once the pool has gone quiet, that memory is better returned.
+void return_free_memory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
 
 // The worker pool. Command tasks block their worker for as long as they take (a dialog holds one
 // until the user closes it), so the pool grows whenever a task arrives and no worker is free,
@@ -23,6 +36,9 @@ class WorkerPool {
   static constexpr unsigned kKeptWorkers = 4;
   static constexpr unsigned kMaxWorkers = 64;
   static constexpr auto kIdleLifetime = std::chrono::seconds(30);
+  // After this many tasks, the worker that leaves the pool idle returns the free memory at once;
+  // fewer are trimmed after kIdleLifetime of quiet. A single call now and then costs no trim.
+  static constexpr unsigned kTasksBeforeTrim = 32;
 
   void post(std::function<void()> task) {
     bool start_worker = false;
@@ -56,6 +72,14 @@ class WorkerPool {
       ++idle_;
       const bool woken = ready_.wait_for(lock, kIdleLifetime, [this] { return !tasks_.empty(); });
       --idle_;
+      if (!woken && tasks_since_trim_ > 0) {
+        // Quiet for a while after some work: what was freed since, answers released late on
+        // other threads included, goes back.
+        tasks_since_trim_ = 0;
+        lock.unlock();
+        return_free_memory();
+        lock.lock();
+      }
       if (!woken && workers_ > kKeptWorkers) break;
       if (tasks_.empty()) continue;
 
@@ -66,6 +90,14 @@ class WorkerPool {
       // The task and what it holds are released before the worker waits for the next one.
       task = nullptr;
       lock.lock();
+      ++tasks_since_trim_;
+      // The last busy worker, with nothing queued: a burst is over.
+      if (tasks_.empty() && idle_ + 1 == workers_ && tasks_since_trim_ >= kTasksBeforeTrim) {
+        tasks_since_trim_ = 0;
+        lock.unlock();
+        return_free_memory();
+        lock.lock();
+      }
     }
     --workers_;
   }
@@ -84,6 +116,7 @@ class WorkerPool {
   std::deque<std::function<void()>> tasks_;
   unsigned workers_ = 0;
   unsigned idle_ = 0;
+  unsigned tasks_since_trim_ = 0;
 };
 
 WorkerPool& pool() {

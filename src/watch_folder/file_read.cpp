@@ -88,7 +88,8 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
 
   auto info = platform::file_info(*canonical);
   if (!info) return fail(file_not_found_error(std::move(info).error()));
-  if (info->is_directory() || info->is_link_entry()) return fail(kNotFile);
+  // A FIFO, a socket or a device is no document: reading one would wait or answer nothing.
+  if (!info->is_regular_file()) return fail(kNotFile);
   if (info->size > kMaxFileBytes) return fail(kTooBig);
 
   auto file = platform::open_for_read(*canonical);
@@ -98,6 +99,11 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
   const auto opened_at = platform::resolve_open_file_path(*file);
   if (!opened_at) return fail(read_failed_error(std::move(opened_at).error()));
   if (!platform::path_starts_with(*opened_at, *root)) return fail(kEscapes);
+  // The name may have been swapped for a FIFO or a device since it was looked at; the open does
+  // not wait on one, and the open object itself decides.
+  const auto opened_info = platform::open_file_info(*file);
+  if (!opened_info) return fail(read_failed_error(std::move(opened_info).error()));
+  if (!opened_info->is_regular_file()) return fail(kNotFile);
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(info->size));

@@ -38,9 +38,10 @@ void write_json_field(std::string& out, std::string_view key, std::string_view v
 }  // namespace
 
 const char* check_pick_allowed(const std::string& picked, const std::optional<std::string>& profile) {
-  if (has_no_parent(picked)) return kWholeDisk;
-  if (!profile) return nullptr;
+  // A path that only leads to a root ("/..", a link to "/") is the whole disk as well.
   const auto picked_real = platform::resolve_real_path(picked);
+  if (has_no_parent(picked) || (picked_real && has_no_parent(*picked_real))) return kWholeDisk;
+  if (!profile) return nullptr;
   const auto profile_real = platform::resolve_real_path(*profile);
   const bool equal = picked_real && profile_real ? same_components(*picked_real, *profile_real)
                                                  : same_components(picked, *profile);

@@ -27,8 +27,9 @@ struct WatchStatus {
   bool available = false;
 };
 
-// Nothing when the folder may be stored; otherwise the refusal. A root is refused first; the
-// profile folder is compared in canonical form when both paths resolve, else as given.
+// Nothing when the folder may be stored; otherwise the refusal. A root, as given or once
+// resolved, is refused first; the profile folder is compared in canonical form when both paths
+// resolve, else as given. Used for the dialog's choice and for the stored one alike.
 const char* check_pick_allowed(const std::string& picked, const std::optional<std::string>& profile);
 
 // The path's last name, or "folder" when it has none or it is no valid text.

@@ -62,7 +62,7 @@ void scan_folder(ScanState& scan, const std::string& folder, unsigned depth) {
       }
       continue;
     }
-    if (info->size == 0 || !is_supported_kind(entry.name)) continue;
+    if (info->size == 0 || info->is_device() || !is_supported_kind(entry.name)) continue;
     scan.found.push_back(ScanEntry{relative_path(scan.folder_names, entry.name), info->size,
                                    modified_ms_from(info->last_write.seconds, info->last_write.nanoseconds)});
   }

@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "platform/folders.h"
 #include "platform/fs.h"
 #include "formats/json.h"
+#include "watch_folder/folder_choice.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -163,6 +165,10 @@ std::optional<WatchConfig> load_watch_config(const std::string& folder) {
   if (!bytes) return std::nullopt;
   auto config = parse_watch_config(*bytes);
   if (!config || !platform::is_absolute_path(config->path)) return std::nullopt;
+  // The file may have been written by someone else than the dialog: a stored folder has to pass
+  // the dialog's own refusals, or it would open the whole disk or home folder to scan and read.
+  const auto profile = platform::known_folder_path(platform::KnownFolder::Profile);
+  if (check_pick_allowed(config->path, profile) != nullptr) return std::nullopt;
   return std::move(config).value();
 }
 

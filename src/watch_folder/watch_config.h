@@ -37,7 +37,8 @@ Result<std::string> serialize_watch_config(const WatchConfig& config);
 // byte-order mark. The error text is the reader's own and goes no further than the loader.
 Result<WatchConfig> parse_watch_config(std::string_view bytes);
 
-// The stored choice, or nothing for a missing, unreadable or refused file or a relative path.
+// The stored choice, or nothing for a missing, unreadable or refused file, a relative path, or a
+// path that the folder dialog would refuse (a root, the user's profile folder).
 std::optional<WatchConfig> load_watch_config(const std::string& folder);
 // Replaces the stored choice: watch_folder.json.tmp is written, then renamed over the file.
 Status save_watch_config(const std::string& folder, const WatchConfig& config);

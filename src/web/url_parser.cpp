@@ -232,6 +232,14 @@ class UrlStateMachine {
     error_ = std::move(message);
     return Outcome::kFailure;
   }
+  // Parses `text` as this URL's host and stores it only when it parses, so that a failed host
+  // setter leaves the URL as it was.
+  Status set_host(std::string_view text) {
+    std::string host;
+    if (auto status = parse_host(text, !special_, host); !status) return status;
+    url_.host_ = std::move(host);
+    return {};
+  }
   void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
     special_ = is_special_scheme(url_.scheme_);
@@ -572,9 +580,7 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
   if (c() == ':') {
     if (host_text.empty()) return failure("empty host");
     if (state_override_ == UrlParserState::kHostname) return failure("invalid host");
-    if (auto status = parse_host(host_text, !special_, url_.host_.emplace()); !status) {
-      return failure(std::move(status).error());
-    }
+    if (auto status = set_host(host_text); !status) return failure(std::move(status).error());
     state_ = UrlParserState::kPort;
     return Outcome::kContinue;
   }
@@ -584,9 +590,7 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
       (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
     return failure("empty host");
   }
-  if (auto status = parse_host(host_text, !special_, url_.host_.emplace()); !status) {
-    return failure(std::move(status).error());
-  }
+  if (auto status = set_host(host_text); !status) return failure(std::move(status).error());
   state_ = UrlParserState::kPathStart;
   return has_override() ? Outcome::kReturn : Outcome::kContinue;
 }
@@ -689,10 +693,8 @@ UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
       if (has_override()) return Outcome::kReturn;
       state_ = UrlParserState::kPathStart;
     } else {
-      std::string& host = url_.host_.emplace();
-      if (auto status = parse_host(buffer_, !special_, host); !status)
-        return failure(std::move(status).error());
-      if (host == "localhost") host.clear();
+      if (auto status = set_host(buffer_); !status) return failure(std::move(status).error());
+      if (url_.host_ == "localhost") url_.host_->clear();
       if (has_override()) return Outcome::kReturn;
       buffer_.clear();
       state_ = UrlParserState::kPathStart;

@@ -31,6 +31,9 @@ FileInfo info_from_stat(const struct stat& st) {
     info.attributes |= kAttrReparsePoint;
     info.reparse_tag = kReparseTagNameSurrogate;
   }
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    info.attributes |= kAttrDevice;
+  }
   info.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   info.last_write.seconds = st.st_mtim.tv_sec;
   info.last_write.nanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
@@ -150,6 +153,12 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
   const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Failure{fs_error_from_errno(errno)};
   return ReadFile(fd);
+}
+
+FsResult<FileInfo> open_file_info(const ReadFile& file) {
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) return Failure{fs_error_from_errno(errno)};
+  return info_from_stat(st);
 }
 
 FsResult<std::string> resolve_open_file_path(const ReadFile& file) {

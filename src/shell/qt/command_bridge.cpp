@@ -15,7 +15,10 @@ void CommandBridge::invoke(const QString& command, const QString& args_json, con
   app_.dispatch_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
-void CommandBridge::beginWindowMove() { window_.begin_move(); }
+// Any page of the window reaches this object, so the move is admitted like the window commands.
+void CommandBridge::beginWindowMove() {
+  if (app_.admits_window_move(window_)) window_.begin_move();
+}
 
 Responder CommandBridge::responder_for(const QString& call_id) {
   return Responder([gui = app_.gui(), bridge = QPointer<CommandBridge>(this), call_id](Answer answer) {

@@ -26,6 +26,7 @@ class CommandBridge final : public QObject {
   // A page call: the command key, the JSON text of its arguments and the page's call id.
   Q_INVOKABLE void invoke(const QString& command, const QString& args_json, const QString& call_id);
   // A press on the page's drag region: the window follows the pointer until it is released.
+  // Only a page admitted for the window commands moves the window; for others it does nothing.
   Q_INVOKABLE void beginWindowMove();
 
  signals:

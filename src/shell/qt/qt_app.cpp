@@ -8,6 +8,7 @@
 #include "shell/command_frame.h"
 #include "shell/qt/icons.h"
 #include "shell/qt/local_scheme.h"
+#include "shell/qt/page_access.h"
 #include "shell/qt/page_scripts.h"
 #include "shell/qt/services/window_state.h"
 #include "shell/qt/shell_commands.h"
@@ -178,6 +179,19 @@ QWebEngineProfile* QtApp::profile() {
 
 // ---- the command bridge ----
 
+namespace {
+
+PageOriginView origin_view(WebViewWindow& window) {
+  const WebViewWindow::PageOrigin& page = window.page_origin();
+  return PageOriginView{page.local, page.url ? &*page.url : nullptr};
+}
+
+}  // namespace
+
+bool QtApp::admits_window_move(WebViewWindow& window) {
+  return qt::admits_window_move(context_->access_check, window.label(), origin_view(window));
+}
+
 void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
                                Responder responder) {
   CommandCall call;
@@ -189,15 +203,7 @@ void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::str
 
   // The origin is the calling page's current address as the web engine has it, never anything
   // the page's message says about itself.
-  const WebViewWindow::PageOrigin& page = window.page_origin();
-  std::optional<std::vector<const context::CommandRule*>> rules;
-  if (page.local) {
-    rules = context_->access_check.admit(call.name, window.label(), window.label(),
-                                         context::CallOrigin::local_page());
-  } else if (page.url) {
-    rules = context_->access_check.admit(call.name, window.label(), window.label(),
-                                         context::CallOrigin::remote(*page.url));
-  }
+  auto rules = admit_page_call(context_->access_check, call.name, window.label(), origin_view(window));
   if (!rules) {
     answer_invoke(call, Answer::failure(context::not_allowed_text(call.name)));
     return;

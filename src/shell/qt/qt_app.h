@@ -57,6 +57,9 @@ class QtApp final : public AppHandle {
   void dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
                           Responder responder);
 
+  // GUI thread: whether `window`'s page may start a window move (the title bar's drag region).
+  bool admits_window_move(WebViewWindow& window);
+
   // GUI thread: called by a window for its events, and once it is gone.
   void deliver_window_event(const WindowRef& ref, WindowEvent& event);
   void forget_window(const WindowRef& ref);

@@ -53,7 +53,10 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
 
 Result<std::string> canonicalize_port(std::string_view value) {
   if (value.empty()) return std::string();
+  // Without a protocol value the dummy URL has the empty scheme, which has no default port: a
+  // literal "443" in a port pattern is kept, not dropped as https's default.
   Url url = dummy_url();
+  UrlParser::set_scheme(url, "");
   if (auto status = UrlParser::parse_component(value, url, UrlParserState::kPort); !status) {
     return fail("invalid port \"" + std::string(value) + "\" in pattern");
   }

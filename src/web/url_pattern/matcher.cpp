@@ -1,15 +1,57 @@
 #include "web/url_pattern/matcher.h"
 
+#include <cstdint>
+
 namespace brenvo::web::url_pattern {
 
+// One match in progress. Besides the captures it keeps the (part, position) pairs known to fail:
+// whether the parts from `part` on match the text from `pos` to its end does not depend on the way
+// the match got there, so a failed pair fails again and is not tried twice. Captures stay right:
+// every group on the path that succeeds is set or cleared on that path.
+//
+// Short matches, nearly all of them, finish before the table is worth its allocation; it is made
+// once a match has taken kStepsWithoutTable steps and covers what fails from then on.
 struct ComponentMatcher::Run {
+  // Two kinds of pair: "the parts from this one on" and "more rounds of this repeated group".
+  enum class Kind : std::size_t { kFromPart = 0, kMoreRounds = 1 };
+  static constexpr std::size_t kStepsWithoutTable = 512;
+
+  Run(std::string_view text, Capture* captures, std::size_t part_count)
+      : text(text), captures(captures), part_count(part_count) {}
+
   std::string_view text;
   Capture* captures;  // one per group, or null when only the answer is wanted
+  std::size_t part_count;
+  std::size_t steps = 0;
+  std::vector<std::uint64_t> failed;  // bits by (kind, part, position); empty until needed
+
   void capture(std::size_t group, std::size_t begin, std::size_t end) {
     if (captures != nullptr) captures[group] = {begin, end, true};
   }
   void clear(std::size_t group) {
     if (captures != nullptr) captures[group].set = false;
+  }
+
+  // Counts a step; true when the pair is already known to fail.
+  bool known_to_fail(Kind kind, std::size_t part, std::size_t pos) {
+    if (++steps == kStepsWithoutTable) failed.assign((slot_count() + 63) / 64, 0);
+    if (failed.empty()) return false;
+    const std::size_t slot = slot_of(kind, part, pos);
+    return (failed[slot / 64] >> (slot % 64)) & 1U;
+  }
+  // Passes `matched` through, remembering a failure.
+  bool remember(Kind kind, std::size_t part, std::size_t pos, bool matched) {
+    if (!matched && !failed.empty()) {
+      const std::size_t slot = slot_of(kind, part, pos);
+      failed[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    }
+    return matched;
+  }
+
+ private:
+  std::size_t slot_count() const { return 2 * (part_count + 1) * (text.size() + 1); }
+  std::size_t slot_of(Kind kind, std::size_t part, std::size_t pos) const {
+    return ((static_cast<std::size_t>(kind) * (part_count + 1)) + part) * (text.size() + 1) + pos;
   }
 };
 
@@ -72,14 +114,20 @@ bool ComponentMatcher::matches(std::string_view text) const {
     case Shape::kGeneral:
       break;
   }
-  Run run{text, nullptr};
+  Run run{text, nullptr, parts_.size()};
   return match_from(0, 0, run);
+}
+
+std::size_t ComponentMatcher::count_steps(std::string_view text) const {
+  Run run{text, nullptr, parts_.size()};
+  match_from(0, 0, run);
+  return run.steps;
 }
 
 bool ComponentMatcher::match(std::string_view text,
                              std::vector<std::optional<std::string_view>>& groups) const {
   std::vector<Capture> captures(group_names_.size());
-  Run run{text, captures.data()};
+  Run run{text, captures.data(), parts_.size()};
   if (!match_from(0, 0, run)) return false;
   groups.assign(captures.size(), std::nullopt);
   for (std::size_t i = 0; i < captures.size(); ++i) {
@@ -99,10 +147,12 @@ bool ComponentMatcher::literal_at(std::string_view text, std::size_t pos, std::s
 
 bool ComponentMatcher::match_from(std::size_t part_index, std::size_t pos, Run& run) const {
   if (part_index == parts_.size()) return pos == run.text.size();
+  if (run.known_to_fail(Run::Kind::kFromPart, part_index, pos)) return false;
   const Part& part = parts_[part_index];
   const auto next = [&](std::size_t end) { return match_from(part_index + 1, end, run); };
-  if (part.type == PartType::kFixedText) return match_fixed(part, pos, run, next);
-  return match_group(part, part_index, pos, run, next);
+  const bool matched = part.type == PartType::kFixedText ? match_fixed(part, pos, run, next)
+                                                         : match_group(part, part_index, pos, run, next);
+  return run.remember(Run::Kind::kFromPart, part_index, pos, matched);
 }
 
 // "text", "(?:text)?", "(?:text)*" and "(?:text)+", all greedy.
@@ -191,9 +241,13 @@ bool ComponentMatcher::for_each_repeated_body_end(const Part& part, std::size_t 
 
 // "prefix((?:body)(?:suffix prefix(?:body))*)suffix": the first body, then greedily more rounds
 // each led by the suffix and prefix, then the closing suffix.
+// Whether more rounds from a round's end lead to a match depends only on that end (the group's
+// capture starts where it started), so failed ends are remembered like failed parts.
 template <class Continue>
-bool ComponentMatcher::match_repetitions(const Part& part, std::size_t pos, Run& run, Continue&& next) const {
+bool ComponentMatcher::match_repetitions(const Part& part, std::size_t part_index, std::size_t pos, Run& run,
+                                         Continue&& next) const {
   const auto more = [&](auto& self, std::size_t end) -> bool {
+    if (run.known_to_fail(Run::Kind::kMoreRounds, part_index, end)) return false;
     const std::size_t separator = part.suffix.size() + part.prefix.size();
     if (literal_at(run.text, end, part.suffix) &&
         literal_at(run.text, end + part.suffix.size(), part.prefix)) {
@@ -201,7 +255,8 @@ bool ComponentMatcher::match_repetitions(const Part& part, std::size_t pos, Run&
                                              [&](std::size_t body_end) { return self(self, body_end); });
       if (matched) return true;
     }
-    return literal_at(run.text, end, part.suffix) && next(end, end + part.suffix.size());
+    const bool matched = literal_at(run.text, end, part.suffix) && next(end, end + part.suffix.size());
+    return run.remember(Run::Kind::kMoreRounds, part_index, end, matched);
   };
   return for_each_body_end(part, pos, run, [&](std::size_t body_end) { return more(more, body_end); });
 }
@@ -246,7 +301,7 @@ bool ComponentMatcher::match_group(const Part& part, std::size_t part_index, std
     bool matched;
     if (repeated) {
       // "(?:prefix((?:body)(?:suffix prefix(?:body))*)suffix)" with "?" for zero or more.
-      matched = match_repetitions(part, body_start, run, [&](std::size_t body_end, std::size_t end) {
+      matched = match_repetitions(part, part_index, body_start, run, [&](std::size_t body_end, std::size_t end) {
         run.capture(group, body_start, body_end);
         return next(end);
       });

@@ -4,6 +4,12 @@
 // expression the URL Pattern Standard builds from it ("^...$", lazy segment wildcards, greedy full
 // wildcards and modifiers); the matcher walks the parts directly with backtracking in the same
 // order of preference, so it finds the same match and the same groups without a regex engine.
+//
+// Whether the parts from a given one on match the rest of the text from a given position depends
+// on nothing else, so once such a (part, position) pair has failed, a match remembers it and never
+// tries it again. That bounds one match by about parts x length^2 steps whatever the pattern and
+// text, where plain backtracking over a run of wildcards grows exponentially. A matcher is
+// immutable once created and may be used from any number of threads at once.
 
 #include <optional>
 #include <string>
@@ -27,6 +33,8 @@ class ComponentMatcher {
   bool matches(std::string_view text) const;
   // The same, filling one entry per group (nothing for a group that took no part in the match).
   bool match(std::string_view text, std::vector<std::optional<std::string_view>>& groups) const;
+  // How many matching steps a test of `text` takes, for tests and benchmarks of the bound.
+  std::size_t count_steps(std::string_view text) const;
 
  private:
   struct Capture {
@@ -52,7 +60,8 @@ class ComponentMatcher {
   template <class Continue>
   bool for_each_repeated_body_end(const Part& part, std::size_t pos, const Run& run, Continue&& next) const;
   template <class Continue>
-  bool match_repetitions(const Part& part, std::size_t pos, Run& run, Continue&& next) const;
+  bool match_repetitions(const Part& part, std::size_t part_index, std::size_t pos, Run& run,
+                         Continue&& next) const;
   bool literal_at(std::string_view text, std::size_t pos, std::string_view literal) const;
 
   std::vector<Part> parts_;

@@ -100,16 +100,24 @@ TEST(WindowMaximize, TogglesOnTheQueriedStateAndMaximizesWhenTheQueryFails) {
             (std::vector<K>{K::Maximize, K::Unmaximize, K::Maximize, K::Maximize}));
 }
 
-TEST(OpenExternal, AcceptsOnlyTheTwoWebPrefixesByteForByte) {
+TEST(OpenExternal, AcceptsOnlyWebAddressesWithAHost) {
   struct Case {
     std::string url;
     bool accepted;
   };
   const std::vector<Case> cases = {
       {"https://example.com/a b/é?q=1#x", true},
-      {"http://", true},
-      {"https://", true},
       {"http://localhost:8080", true},
+      {"http://[::1]/x", true},
+      {"https://xn--nxasmq6b.example/", true},
+      {"http://", false},  // no host
+      {"https://", false},
+      {"https://:443/", false},
+      {"https://user@/", false},
+      {"https://exa mple.com/", false},  // no URL
+      {"https://example.com:99999/", false},
+      {"https://exa\nmple.com/", false},  // the parser would drop the line break
+      {"https://example.com/\t", false},
       {"https:/", false},
       {"HTTPS://example.com", false},
       {"Http://example.com", false},

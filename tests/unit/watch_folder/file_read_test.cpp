@@ -1,8 +1,12 @@
 #include "watch_folder/file_read.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -148,9 +152,24 @@ TEST_F(FileRead, SizeLimit) {
   EXPECT_EQ(read_text("over.pdf"), "refused: Bigger than 25 MB");
 }
 
-TEST_F(FileRead, DoesNotWaitOnAFifo) {
+// Only regular files are read: a FIFO, a socket or a device is refused as no file, without
+// waiting on it (a FIFO with no writer would otherwise block the open or read as empty).
+TEST_F(FileRead, RefusesFifosAndSocketsWithoutWaiting) {
   ASSERT_EQ(::mkfifo(tree.path("w/pipe.txt").c_str(), 0600), 0);
-  EXPECT_EQ(read_text("pipe.txt"), "");  // no writer: the read sees the end at once
+  EXPECT_EQ(read_text("pipe.txt"), "refused: Not a file");
+  ASSERT_EQ(::mkfifo(tree.path("w/pipe.pdf").c_str(), 0600), 0);
+  EXPECT_EQ(read_text("pipe.pdf"), "refused: Not a file");
+
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = tree.path("w/socket.pdf");
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(read_text("socket.pdf"), "refused: Not a file");
+  ::close(sock);
 }
 
 TEST_F(FileRead, UnreadableFile) {

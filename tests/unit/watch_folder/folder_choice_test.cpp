@@ -162,6 +162,7 @@ TEST_F(FolderChoiceCommands, RefusalsLeaveTheChoiceAsItWas) {
       {shell::DialogPath{tree.path("home/a/file.pdf")}, "Invalid folder"},
       {shell::DialogPath{tree.path("home/a/dangling")}, "Invalid folder"},
       {shell::DialogPath{"/"}, kDisk},
+      {shell::DialogPath{"/.."}, kDisk},  // a root once resolved
       {shell::DialogPath{home}, kHome},
       {shell::DialogPath{home + "/"}, kHome},
       {shell::DialogPath{tree.path("home-link")}, kHome},
@@ -202,7 +203,31 @@ TEST_F(FolderChoiceCommands, StatusFollowsTheStoredFile) {
   tree.file("settings/ai.brenvo.mail/watch_folder.json", "{oops");
   EXPECT_EQ(status().body, none);
   tree.file("settings/ai.brenvo.mail/watch_folder.json", R"({"path":"/"})");
-  EXPECT_EQ(status().body, R"({"configured":true,"path_label":"folder","available":true})");
+  EXPECT_EQ(status().body, none);  // refused as the dialog refuses it
+}
+
+// A watch_folder.json written by hand counts only when its folder would pass the dialog: the
+// whole disk or home folder is no folder chosen, and nothing in it is scanned or read.
+TEST_F(FolderChoiceCommands, AStoredFolderPassesTheDialogsRefusals) {
+  const std::string none = R"({"configured":false,"path_label":null,"available":false})";
+  tree.file("home/a/Documents/a.pdf", "secret");
+  tree.link("home-link", home);
+  tree.link("root-link", "/");
+  for (const std::string& path :
+       {std::string("/"), std::string("//"), std::string("/.."), tree.path("root-link"), home, home + "/",
+        home + "/Documents/..", tree.path("home-link")}) {
+    ASSERT_TRUE(save_watch_config(settings, {path}));
+    EXPECT_EQ(status().body, none) << path;
+    const auto scan = testing::run_command(app, spawn_scan_watch_folder, "scan_watch_folder");
+    EXPECT_EQ(scan.body, "No folder is being watched") << path;
+    const auto read = testing::run_command(app, spawn_read_watch_file, "read_watch_file",
+                                           {{"relPath", "Documents/a.pdf"}});
+    EXPECT_EQ(read.body, "No folder is being watched") << path;
+    EXPECT_EQ(stored(), "{\"path\":\"" + path + "\"}");  // the file itself is left as it is
+  }
+  // A folder inside the home folder is still a choice.
+  ASSERT_TRUE(save_watch_config(settings, {documents}));
+  EXPECT_EQ(status().body, R"({"configured":true,"path_label":"Documents","available":true})");
 }
 
 }  // namespace

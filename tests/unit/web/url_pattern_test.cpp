@@ -235,6 +235,39 @@ TEST(UrlPatternCompile, RefusesMalformedPatternsWithAReason) {
   }
 }
 
+// Without a protocol, a port is canonicalised against the empty scheme, which has no default
+// port: a "443" in a port pattern stays, whatever the scheme of the addresses tested.
+TEST(UrlPatternCompile, PortPatternsKeepEveryLiteralPort) {
+  const UrlPattern http_443 = compiled("http://example.com:443/*");
+  EXPECT_EQ(http_443.port(), "443");
+  EXPECT_FALSE(matches(http_443, "http://example.com/x"));
+  EXPECT_TRUE(matches(http_443, "http://example.com:443/x"));
+
+  const struct {
+    const char* port;
+    const char* pattern_string;
+    std::vector<const char*> matching, other;
+  } cases[] = {
+      {"*443", "*443", {"http://example.com:443/", "http://example.com:8443/"}, {"http://example.com/"}},
+      {"443*", "443*", {"http://example.com:443/", "http://example.com:4430/"}, {"http://example.com/"}},
+      {"{443}?", "{443}?", {"http://example.com/", "http://example.com:443/"}, {"http://example.com:8443/"}},
+      {"80", "80", {}, {"http://example.com/", "https://example.com:443/"}},
+      {"443", "443", {}, {"https://example.com/", "https://example.com:8443/"}},
+  };
+  for (const auto& c : cases) {
+    UrlPatternInit init;
+    init.port = c.port;
+    auto pattern = UrlPattern::compile(init);
+    ASSERT_TRUE(pattern.ok()) << c.port << ": " << pattern.error();
+    EXPECT_EQ(pattern->port(), c.pattern_string) << c.port;
+    for (const char* url : c.matching) EXPECT_TRUE(matches(*pattern, url)) << c.port << " " << url;
+    for (const char* url : c.other) EXPECT_FALSE(matches(*pattern, url)) << c.port << " " << url;
+  }
+  // A pattern that names a special scheme still drops that scheme's own default port.
+  EXPECT_EQ(compiled("https://example.com:443/*").port(), "");
+  EXPECT_TRUE(matches(compiled("https://example.com:443/*"), "https://example.com/x"));
+}
+
 TEST(UrlPatternCompile, WildcardRegexpsAreTheWildcards) {
   // "([^\/]+?)" is how the pattern string of an unnamed segment wildcard is written back.
   const UrlPattern pattern = compiled("https://example.com/([^\\/]+?)/(.*)");

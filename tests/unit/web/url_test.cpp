@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "web/url.h"
+#include "web/url_parser.h"
 
 namespace brenvo::web {
 namespace {
@@ -233,6 +234,39 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace brenvo::web
+
+namespace brenvo::web {
+namespace {
+
+// The host setters run the parser from the host states on an existing URL; a value that does
+// not parse as a host must leave the URL as it was.
+TEST(UrlSetters, AFailedHostParseChangesNothing) {
+  const struct {
+    const char* url;
+    const char* value;
+    UrlParserState state;
+  } cases[] = {
+      {"https://example.com/a", "exa mple.com", UrlParserState::kHostname},
+      {"https://example.com/a", "exa mple.com", UrlParserState::kHost},
+      {"https://example.com/a", "bad^host:8080", UrlParserState::kHost},
+      {"https://example.com/a", "[::1", UrlParserState::kHostname},
+      {"file://server/share/a", "bad host", UrlParserState::kHost},
+      {"foo://opaque.example/a", "a<b", UrlParserState::kHostname},
+  };
+  for (const auto& c : cases) {
+    Url url = *parse_url(c.url);
+    EXPECT_FALSE(UrlParser::parse_component(c.value, url, c.state).ok()) << c.url << " " << c.value;
+    EXPECT_EQ(url.href(), c.url) << c.value;
+    EXPECT_EQ(url.hostname(), parse_url(c.url)->hostname()) << c.value;
+  }
+  // A host that parses is still set.
+  Url url = *parse_url("https://example.com/a");
+  ASSERT_TRUE(UrlParser::parse_component("other.example", url, UrlParserState::kHostname).ok());
+  EXPECT_EQ(url.href(), "https://other.example/a");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+// Whether a page may call the native side, decided by the access check from the page's origin
+// as the web engine reports it (a shell page, a remote address, or neither while nothing has
+// loaded), never from anything the page says. Used on the GUI thread; the functions only read.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "context/access_check.h"
+#include "web/url.h"
+
+namespace brenvo::shell::qt {
+
+struct PageOriginView {
+  bool local = false;             // a page of the shell's own scheme
+  const web::Url* url = nullptr;  // the remote page's address; null when none has loaded
+};
+
+// The rules that admit `command` from this page in window `window_label`; nothing when refused,
+// and for a page without an origin.
+std::optional<std::vector<const context::CommandRule*>> admit_page_call(const context::AccessCheck& check,
+                                                                         std::string_view command,
+                                                                         std::string_view window_label,
+                                                                         const PageOriginView& page);
+
+// The bridge's window-move entry is part of the title bar, so a page may start a move only when
+// the access check admits it for every window command of the title bar; sign-in providers' and
+// other foreign pages in the same window cannot.
+bool admits_window_move(const context::AccessCheck& check, std::string_view window_label,
+                        const PageOriginView& page);
+
+}  // namespace brenvo::shell::qt

@@ -1,0 +1,55 @@
+// The window-move entry of the bridge follows the access check of the window commands: the
+// program's own pages may move the window, foreign pages loaded in the same window may not.
+
+#include "shell/qt/page_access.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "context/grant.h"
+#include "context/manifests.h"
+
+namespace brenvo::shell::qt {
+namespace {
+
+const context::AccessCheck& app_access_check() {
+  static const context::AccessCheck check = [] {
+    auto table = context::resolve_grant(context::app_grant(), context::build_manifest_map());
+    if (!table) throw std::runtime_error(table.error());
+    return context::AccessCheck(context::build_manifest_map(), std::move(*table));
+  }();
+  return check;
+}
+
+TEST(WindowMoveAccess, OnlyPagesAdmittedForTheWindowCommands) {
+  const struct {
+    const char* window;
+    const char* page;  // null: the shell's own page
+    bool admitted;
+  } cases[] = {
+      {"main", nullptr, true},
+      {"main", "https://brenvohq.com/app/", true},
+      {"main", "https://mail.brenvohq.com/app/", true},
+      {"main", "https://brenvo.app/", true},
+      {"main", "https://accounts.google.com/o/oauth2/auth?x=1", false},  // a sign-in provider
+      {"main", "https://login.microsoftonline.com/", false},
+      {"main", "https://brenvohq.com.evil.example/", false},
+      {"main", "http://brenvohq.com/app/", false},
+      {"main", "https://brenvohq.com:8443/app/", false},
+  };
+  for (const auto& c : cases) {
+    std::optional<web::Url> url;
+    if (c.page != nullptr) url = *web::parse_url(c.page);
+    const PageOriginView page{c.page == nullptr, url ? &*url : nullptr};
+    EXPECT_EQ(admits_window_move(app_access_check(), c.window, page), c.admitted) << c.page;
+    // The same verdict as the window commands themselves.
+    EXPECT_EQ(admit_page_call(app_access_check(), "window_minimize", c.window, page).has_value(), c.admitted);
+  }
+  // Before anything has loaded the page has no origin, and nothing is admitted.
+  EXPECT_FALSE(admits_window_move(app_access_check(), "main", PageOriginView{}));
+  EXPECT_FALSE(admit_page_call(app_access_check(), "window_close", "main", PageOriginView{}));
+}
+
+}  // namespace
+}  // namespace brenvo::shell::qt
