@@ -72,9 +72,9 @@ std::unique_ptr<context::AppContext> build_context_on_thread(ContextBuilder buil
 
 }  // namespace
 
-int run_main(shell::AppBuilder& builder) { return run_main(builder, {}); }
+int run_main(ProgramBuilder& builder) { return run_main(builder, {}); }
 
-int run_main(shell::AppBuilder& builder, StartupOptions options) {
+int run_main(ProgramBuilder& builder, StartupOptions options) {
   std::string app_address = application_address();
   std::string bridge(bridge_script());
   std::string title_bar(title_bar_script());

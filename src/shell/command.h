@@ -2,6 +2,7 @@
 
 // One admitted page call, as the command bridge hands it to the dispatcher and its task.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,10 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/window.h"
-
-namespace brenvo::context {
-struct CommandRule;
-}
 
 namespace brenvo::shell {
 
@@ -63,8 +60,9 @@ struct CommandCall {
   // web view of a web-view window.
   std::optional<WindowRef> window;
   Responder responder;
-  // The access rules that admitted the call; no command reads them.
-  std::vector<const context::CommandRule*> rules;
+  // The access rules that admitted the call, as the shell's admission gave them (the Qt shell:
+  // the access check's rule list); no command reads them.
+  std::any rules;
 };
 
 }  // namespace brenvo::shell

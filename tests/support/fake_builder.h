@@ -14,7 +14,7 @@
 namespace brenvo::testing {
 
 // Records what `run` was given and runs the set-up hook on the fake app's loop.
-class FakeBuilder : public shell::AppBuilder {
+class FakeBuilder : public shell::AppBuilder<context::AppContext> {
  public:
   explicit FakeBuilder(FakeApp& app) : app_(app) {}
   void install_plugin(shell::PluginSpec plugin) override;

@@ -12,7 +12,7 @@ CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
     : QObject(&window), app_(app), window_(window) {}
 
 void CommandBridge::invoke(const QString& command, const QString& args_json, const QString& call_id) {
-  app_.dispatch_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
+  app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
 void CommandBridge::beginWindowMove() { window_.begin_move(); }

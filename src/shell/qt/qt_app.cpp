@@ -30,10 +30,11 @@ QString profile_folder(QStandardPaths::StandardLocation location, const std::str
 
 }  // namespace
 
-QtApp::QtApp(std::unique_ptr<context::AppContext> context, InvokeHandler invoke_handler,
+QtApp::QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
              std::vector<std::string> args)
     : context_(std::move(context)),
-      invoke_handler_(std::move(invoke_handler)),
+      routes_{std::move(admit), std::move(invoke_handler),
+              [this](CommandCall& call) { return run_shell_command(*this, call); }},
       args_(std::move(args)),
       gui_(std::make_shared<GuiThread>()) {}
 
@@ -178,46 +179,11 @@ QWebEngineProfile* QtApp::profile() {
 
 // ---- the command bridge ----
 
-void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
-                               Responder responder) {
-  CommandCall call;
-  call.name = std::move(name);
-  call.app = this;
-  call.webview_label = window.label();
-  call.window = window.ref();
-  call.responder = std::move(responder);
-
-  // The origin is the calling page's current address as the web engine has it, never anything
-  // the page's message says about itself.
-  const WebViewWindow::PageOrigin& page = window.page_origin();
-  std::optional<std::vector<const context::CommandRule*>> rules;
-  if (page.local) {
-    rules = context_->access_check.admit(call.name, window.label(), window.label(),
-                                         context::CallOrigin::local_page());
-  } else if (page.url) {
-    rules = context_->access_check.admit(call.name, window.label(), window.label(),
-                                         context::CallOrigin::remote(*page.url));
-  }
-  if (!rules) {
-    answer_invoke(call, Answer::failure(context::not_allowed_text(call.name)));
-    return;
-  }
-  call.rules = std::move(*rules);
-
-  auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) {
-    answer_invoke(call, Answer::failure("invalid args for command `" + call.name + "`: not valid JSON"));
-    return;
-  }
-  call.args = std::move(args);
-
-  if (call.name.starts_with("plugin:")) {
-    run_shell_command(*this, window, std::move(call));
-    return;
-  }
-  const std::string command = call.name;
-  if (invoke_handler_ && invoke_handler_(call)) return;
-  answer_invoke(call, Answer::failure("Command " + command + " not found"));
+void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+                             Responder responder) {
+  const PageCaller caller{window.label(), window.ref()};
+  shell::handle_page_call(routes_, *this, caller, window.page_origin(), std::move(name), args_json,
+                          std::move(responder));
 }
 
 // ---- application ----

@@ -15,6 +15,7 @@
 #include "context/app_context.h"
 #include "shell/app.h"
 #include "shell/command.h"
+#include "shell/page_call.h"
 #include "shell/qt/gui_thread.h"
 
 class QWebEngineProfile;
@@ -27,7 +28,8 @@ class LocalSchemeHandler;
 
 class QtApp final : public AppHandle {
  public:
-  QtApp(std::unique_ptr<context::AppContext> context, InvokeHandler invoke_handler,
+  // `admit` is the access check of `context`, as the page-call pipeline asks it.
+  QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
         std::vector<std::string> args);
   ~QtApp() override;
 
@@ -52,10 +54,10 @@ class QtApp final : public AppHandle {
   WebViewWindow* window_widget(const WindowRef& ref);
   WebViewWindow* window_widget(std::string_view label);
 
-  // GUI thread: admits a page call from `window`'s page and hands it on, answering every
-  // refusal through `responder`.
-  void dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
-                          Responder responder);
+  // GUI thread: takes a page call from `window`'s page through the page-call pipeline, with the
+  // origin of the page the window shows now; the answer leaves through `responder`.
+  void handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+                        Responder responder);
 
   // GUI thread: called by a window for its events, and once it is gone.
   void deliver_window_event(const WindowRef& ref, WindowEvent& event);
@@ -76,7 +78,7 @@ class QtApp final : public AppHandle {
   QWebEngineProfile* profile();
 
   std::unique_ptr<context::AppContext> context_;
-  InvokeHandler invoke_handler_;
+  PageCallRoutes routes_;
   std::vector<std::string> args_;
   std::shared_ptr<GuiThread> gui_;
 

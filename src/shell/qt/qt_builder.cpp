@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "context/app_context.h"
+#include "shell/page_call.h"
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/services.h"
@@ -26,6 +27,22 @@ bool has_env(const char* name) {
 // QApplication ends the process when it finds no display; tell it early, as an error.
 bool display_available() {
   return has_env("QT_QPA_PLATFORM") || has_env("DISPLAY") || has_env("WAYLAND_DISPLAY");
+}
+
+// The page-call pipeline's admission: the context's access check, asked with the origin the web
+// engine gave. A call is admitted under the rules the check returns, which go on with the call.
+Admission admission_from(const context::AccessCheck& check) {
+  return [&check](std::string_view key, std::string_view window_label, std::string_view webview_label,
+                  const PageOrigin& origin) -> Result<std::any> {
+    std::optional<std::vector<const context::CommandRule*>> rules;
+    if (origin.local) {
+      rules = check.admit(key, window_label, webview_label, context::CallOrigin::local_page());
+    } else if (origin.url) {
+      rules = check.admit(key, window_label, webview_label, context::CallOrigin::remote(*origin.url));
+    }
+    if (!rules) return fail(context::not_allowed_text(key));
+    return std::any(std::move(*rules));
+  };
 }
 
 }  // namespace
@@ -80,7 +97,9 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   qt_app.setQuitOnLastWindowClosed(false);
 
   const std::string identifier = context->config.identifier;
-  app_ = std::make_unique<QtApp>(std::move(context), std::move(invoke_handler_), std::move(args));
+  Admission admit = admission_from(context->access_check);  // the check stays where it is
+  app_ = std::make_unique<QtApp>(std::move(context), std::move(admit), std::move(invoke_handler_),
+                                 std::move(args));
   app_->managed_state().manage<PathService>(std::make_shared<QtPathService>(identifier));
   app_->managed_state().manage<DialogService>(std::make_shared<QtDialogService>(app_->gui()));
   install_test_opener_from_environment();

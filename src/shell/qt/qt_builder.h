@@ -8,11 +8,15 @@
 
 #include "shell/app.h"
 
+namespace brenvo::context {
+struct AppContext;
+}
+
 namespace brenvo::shell::qt {
 
 class QtApp;
 
-class QtAppBuilder final : public AppBuilder {
+class QtAppBuilder final : public AppBuilder<context::AppContext> {
  public:
   // Declares the shell's URL scheme to the web engine, which must happen before the
   // QApplication exists. `argc` and `argv` must outlive the builder.

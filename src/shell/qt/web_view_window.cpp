@@ -90,7 +90,7 @@ void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
 }
 
-const WebViewWindow::PageOrigin& WebViewWindow::page_origin() {
+const PageOrigin& WebViewWindow::page_origin() {
   // Read afresh for every call; only the parse is kept, for as long as the address stays.
   const QUrl address = page_->url();
   if (address == origin_address_ && (origin_.local || origin_.url)) return origin_;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWebEngineView>
 
+#include "shell/page_call.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 #include "web/url.h"
@@ -35,12 +36,7 @@ class WebViewWindow final : public QWebEngineView {
   bool decorated() const { return spec_.decorations; }
   ShellPage& shell_page() { return *page_; }
 
-  // Where the page shown now comes from, as the access check takes it: one of the shell's local
-  // pages, or a remote page with its current address (nothing when that does not parse).
-  struct PageOrigin {
-    bool local = false;
-    std::optional<web::Url> url;
-  };
+  // Where the page shown now comes from, read from the web engine for every call.
   const PageOrigin& page_origin();
 
   // Loads the window's address; called once the window is in the shell's registry.
