@@ -19,12 +19,12 @@ namespace brenvo::shell {
 
 class AppHandle;
 
-// What settles a page's call: a JSON body on success, a message text on failure.
+// A settled call as it leaves for the page: a JSON body on success, a message text on failure.
+// Commands and the shell never make one themselves: they settle a call with a `CommandResult`
+// (command_frame.h), whose failure is a `CommandError`, and `answer_invoke` turns it into this.
 struct Answer {
   bool ok = true;
   std::string body;  // JSON text when ok; the failure's message text otherwise
-  static Answer success(std::string json) { return {true, std::move(json)}; }
-  static Answer failure(std::string message) { return {false, std::move(message)}; }
 };
 
 // The one-shot channel back to the calling page. Answering a second time does nothing.

@@ -24,10 +24,10 @@ void route_once(CommandCall& call, const Route& route, std::string (*not_taken)(
   try {
     if (route && route(call)) return;
   } catch (...) {
-    answer_invoke(call, Answer::failure("Command " + call.name + " failed with an internal error"));
+    answer_invoke(call, Failure{CommandError("Command " + call.name + " failed with an internal error")});
     return;
   }
-  answer_invoke(call, Answer::failure(not_taken(call.name)));
+  answer_invoke(call, Failure{CommandError(not_taken(call.name))});
 }
 
 }  // namespace
@@ -52,14 +52,14 @@ void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCa
                                                       : std::string_view(caller.webview_label);
   auto admitted = routes.admit(call.name, window_label, call.webview_label, origin);
   if (!admitted) {
-    answer_invoke(call, Answer::failure(std::move(admitted).error()));
+    answer_invoke(call, Failure{CommandError(std::move(admitted).error())});
     return;
   }
   call.rules = std::move(admitted).value();
 
   auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
   if (args.is_discarded()) {
-    answer_invoke(call, Answer::failure("invalid args for command `" + call.name + "`: not valid JSON"));
+    answer_invoke(call, Failure{CommandError("invalid args for command `" + call.name + "`: not valid JSON")});
     return;
   }
   call.args = std::move(args);

@@ -53,11 +53,6 @@ bool may_open(const web::Url& url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
-void answer(CommandCall& call, CommandResult result) {
-  answer_invoke(call, result ? Answer::success(std::move(result).value())
-                             : Answer::failure(std::move(result).error().message));
-}
-
 const nlohmann::json& json_args(const CommandCall& call) {
   static const nlohmann::json kNoArgs = nlohmann::json::object();
   const auto* args = std::get_if<nlohmann::json>(&call.args);
@@ -75,17 +70,17 @@ struct ShellCommand {
 ShellCommand window_query(std::string_view key, std::function<json(WebViewWindow&)> query) {
   return {key, [query = std::move(query)](QtApp& app, CommandCall& call) {
             WebViewWindow* window = target_window(app, call);
-            if (!window) return answer_invoke(call, Answer::failure("window not found"));
-            answer(call, to_json_text(query(*window)));
+            if (!window) return answer_invoke(call, Failure{CommandError("window not found")});
+            answer_invoke(call, to_json_text(query(*window)));
           }};
 }
 
 ShellCommand window_action(std::string_view key, std::function<void(WebViewWindow&)> action) {
   return {key, [action = std::move(action)](QtApp& app, CommandCall& call) {
             WebViewWindow* window = target_window(app, call);
-            if (!window) return answer_invoke(call, Answer::failure("window not found"));
+            if (!window) return answer_invoke(call, Failure{CommandError("window not found")});
             action(*window);
-            answer(call, null_body());
+            answer_invoke(call, null_body());
           }};
 }
 
@@ -111,15 +106,13 @@ void run_shell_open(QtApp&, CommandCall& call) {
 // A desktop notification may wait a few seconds for the notification server: a worker waits.
 void run_notification_command(QtApp&, CommandCall& call) {
   spawn_command_task(std::move(call), [](CommandCall& call) -> CommandResult {
-    Answer answer = *handle_notification_command(call.name, json_args(call));
-    if (!answer.ok) return Failure{CommandError(std::move(answer.body))};
-    return std::move(answer.body);
+    return *handle_notification_command(call.name, json_args(call));
   });
 }
 
 void run_window_state_command(QtApp& app, CommandCall& call) {
   auto window_states = app.lookup_managed_state<WindowStateKeeper>();
-  if (!window_states) return answer_invoke(call, Answer::failure(not_available_text(call.name)));
+  if (!window_states) return answer_invoke(call, Failure{CommandError(not_available_text(call.name))});
   answer_invoke(call, *window_states->handle_command(call.name, json_args(call)));
 }
 
@@ -129,7 +122,7 @@ void run_deep_link_command(QtApp& app, CommandCall& call) {
 }
 
 ShellCommandRun app_detail(std::string context::ShellConfig::*field) {
-  return [field](QtApp& app, CommandCall& call) { answer(call, to_json_text(app.context().config.*field)); };
+  return [field](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(app.context().config.*field)); };
 }
 
 // Every "plugin:" key this shell carries out. Any other admitted "plugin:" key is answered as not

@@ -42,7 +42,7 @@ struct Routes {
     routes.shell_commands = [this](CommandCall& call) {
       shell_calls.push_back(call.name);
       if (call.name != "plugin:window|title") return false;
-      answer_invoke(call, Answer::success("\"Brenvo\""));
+      answer_invoke(call, std::string("\"Brenvo\""));
       return true;
     };
     routes.own_commands = [this](CommandCall& call) {
