@@ -77,7 +77,7 @@ template <class Context>
 class AppBuilder {
  public:
   virtual ~AppBuilder() = default;
-  virtual void install_plugin(PluginSpec plugin) = 0;
+  virtual void install_service(ServiceSpec service) = 0;
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
   virtual void set_setup(SetupHook hook) = 0;
   // Builds the application with the context and runs its event loop on this thread.

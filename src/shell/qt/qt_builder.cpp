@@ -51,10 +51,10 @@ QtAppBuilder::QtAppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) { 
 
 QtAppBuilder::~QtAppBuilder() = default;
 
-void QtAppBuilder::install_plugin(PluginSpec plugin) { plugins_.push_back(std::move(plugin)); }
+void QtAppBuilder::install_service(ServiceSpec service) { services_.push_back(std::move(service)); }
 
-const PluginSpec* QtAppBuilder::plugin(PluginKind kind) const {
-  for (const auto& spec : plugins_) {
+const ServiceSpec* QtAppBuilder::service(ServiceKind kind) const {
+  for (const auto& spec : services_) {
     if (spec.kind == kind) return &spec;
   }
   return nullptr;
@@ -74,7 +74,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   // A later launch hands its arguments to the running instance and ends before any window.
   std::unique_ptr<SingleInstance> single_instance;
   SecondInstanceHandler on_second_instance;
-  if (const PluginSpec* spec = plugin(PluginKind::SingleInstance)) {
+  if (const ServiceSpec* spec = service(ServiceKind::SingleInstance)) {
     auto claim = SingleInstance::claim(context->config.identifier, {args, current_working_folder()});
     if (!claim) {
       std::cerr << "Brenvo: " << claim.error() << "; running without the single-instance service" << std::endl;
@@ -105,12 +105,12 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   install_test_opener_from_environment();
 
   std::shared_ptr<WindowStateKeeper> window_states;
-  if (plugin(PluginKind::WindowState)) {
+  if (service(ServiceKind::WindowState)) {
     if (auto folder = QtPathService(identifier).app_data_folder()) {
       window_states = app_->managed_state().manage(std::make_shared<WindowStateKeeper>(*folder));
     }
   }
-  if (plugin(PluginKind::DeepLink)) {
+  if (service(ServiceKind::DeepLink)) {
     app_->managed_state().manage<DeepLinkService>(std::make_shared<DeepLinks>(
         *app_, deep_link_schemes(app_->context().config.plugin_settings), app_->process_args()));
   }
