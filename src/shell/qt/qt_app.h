@@ -31,7 +31,7 @@ class QtApp final : public AppHandle {
   // `admit` is the access check of `context`, as the page-call pipeline asks it.
   QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
         std::vector<std::string> args);
-  ~QtApp() override;
+  ~QtApp() override;  // after shut_down
 
   // ---- AppHandle ----
   std::optional<WindowRef> find_window_by_label(std::string_view label) override;
@@ -59,8 +59,10 @@ class QtApp final : public AppHandle {
   void handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
                         Responder responder);
 
-  // GUI thread: called by a window for its events, and once it is gone.
+  // GUI thread: a window's event goes to its handler; a Destroyed one also takes its label out
+  // of the lookups at once (the window itself goes a moment later).
   void deliver_window_event(const WindowRef& ref, WindowEvent& event);
+  // GUI thread: the window is gone (its `destroyed` signal); runs once per window.
   void forget_window(const WindowRef& ref);
 
   // GUI thread: ends the shell after the event loop has returned: later requests are refused,
@@ -72,6 +74,7 @@ class QtApp final : public AppHandle {
     WindowRef ref;
     WebViewWindow* widget = nullptr;  // read and written on the GUI thread only
     WindowEventHandler handler;
+    bool closed = false;  // closed and about to be deleted: no longer found by id or label
   };
 
   Result<WindowRef> create_window_here(WebViewWindowSpec spec);
@@ -87,8 +90,8 @@ class QtApp final : public AppHandle {
   std::uint64_t next_window_id_ = 1;
   std::multimap<std::string, std::shared_ptr<AppEventHandler>> listeners_;
 
-  // GUI thread only.
-  QWebEngineProfile* profile_ = nullptr;
+  // GUI thread only. The profile outlives every page made on it (released in shut_down).
+  std::unique_ptr<QWebEngineProfile> profile_;
   LocalSchemeHandler* local_scheme_ = nullptr;
   std::vector<std::unique_ptr<TrayIcon>> trays_;
 };
