@@ -321,12 +321,18 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
 
 }  // namespace
 
-const std::array<std::string_view, 15> kOwnCommands = {
-    "clear_watch_folder", "default_mail_app_status", "open_external",
-    "open_oauth_window",  "pick_watch_folder",       "print_pdf",
-    "read_watch_file",    "save_to_downloads",       "scan_watch_folder",
-    "set_badge_count",    "set_default_mail_app",    "watch_folder_status",
-    "window_close",       "window_maximize",         "window_minimize"};
+namespace {
+
+// The names of the program's own command table; the spawners are the dispatcher's business.
+constexpr std::string_view kOwnCommandNames[] = {
+#define BRENVO_OWN_COMMAND(name, spawner, reads) #name,
+#include "main/own_commands.def"
+#undef BRENVO_OWN_COMMAND
+};
+
+}  // namespace
+
+const std::span<const std::string_view> kOwnCommands = kOwnCommandNames;
 
 const PermissionEntry* PermissionManifest::find_permission(std::string_view identifier) const {
   const auto it = entries.find(identifier);

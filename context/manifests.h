@@ -11,8 +11,8 @@
 
 namespace brenvo::context {
 
-// The program's fifteen own commands, in byte order.
-extern const std::array<std::string_view, 15> kOwnCommands;
+// The program's fifteen own commands, in byte order (from the table main/own_commands.def).
+extern const std::span<const std::string_view> kOwnCommands;
 
 // One component of the shell: its commands in byte order and its default set's members in the
 // set's own (unsorted) order.

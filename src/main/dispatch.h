@@ -1,7 +1,11 @@
 #pragma once
 
-// The command dispatcher: matches the name of an admitted page call against the fifteen native
-// commands and hands the call to that command's task.
+// The command dispatcher: matches the name of an admitted page call against the program's own
+// commands (the table of main/own_commands.def) and hands the call to that command's task.
+// Keeps no state; any thread.
+
+#include <span>
+#include <string_view>
 
 #include "shell/command.h"
 
@@ -10,31 +14,19 @@ namespace brenvo {
 // Starts one command's task; the task owns the call from then on.
 using CommandSpawner = void (*)(shell::CommandCall call);
 
-// One spawner per command, named as the commands are.
-struct CommandSpawners {
-  CommandSpawner print_pdf;
-  CommandSpawner window_close;
-  CommandSpawner open_external;
-  CommandSpawner set_badge_count;
-  CommandSpawner window_minimize;
-  CommandSpawner window_maximize;
-  CommandSpawner read_watch_file;
-  CommandSpawner open_oauth_window;
-  CommandSpawner save_to_downloads;
-  CommandSpawner pick_watch_folder;
-  CommandSpawner scan_watch_folder;
-  CommandSpawner clear_watch_folder;
-  CommandSpawner watch_folder_status;
-  CommandSpawner set_default_mail_app;
-  CommandSpawner default_mail_app_status;
+// One own command: its name, the spawner of its task and what it reads from the page.
+struct OwnCommand {
+  std::string_view name;
+  CommandSpawner spawn;
+  std::string_view reads;  // JSON keys of the page's arguments, comma separated; empty: none
 };
 
-// The program's commands (subsystems 3 and 4, and the sign-in window of this one).
-const CommandSpawners& builtin_command_spawners();
+// The program's commands (subsystems 3 and 4, and the sign-in window of this one), in byte order.
+std::span<const OwnCommand> own_commands();
 
-// Byte-exact match, by length first; no allocation before a command is chosen. True when the
-// call went to a command's task; false leaves the call with the caller.
-bool dispatch_command(shell::CommandCall& call, const CommandSpawners& spawners);
+// Byte-exact match (length first, then content); no allocation before a command is chosen. True
+// when the call went to a command's task; false leaves the call with the caller.
+bool dispatch_command(shell::CommandCall& call, std::span<const OwnCommand> commands);
 
 // The dispatcher installed on the builder: dispatch_command over the program's commands.
 bool invoke_handler(shell::CommandCall& call);

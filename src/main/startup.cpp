@@ -81,21 +81,21 @@ std::unique_ptr<context::AppContext> build_context_on_thread(ContextBuilder buil
 
 }  // namespace
 
-int run_main(shell::AppBuilder& builder) { return run_main(builder, {}); }
+int run_main(ProgramBuilder& builder) { return run_main(builder, {}); }
 
-int run_main(shell::AppBuilder& builder, StartupOptions options) {
+int run_main(ProgramBuilder& builder, StartupOptions options) {
   std::string app_address = application_address();
   std::string bridge(bridge_script());
   std::string title_bar(title_bar_script());
 
-  builder.install_plugin(
-      {shell::PluginKind::SingleInstance, [](shell::AppHandle& app, std::vector<std::string> args,
+  builder.install_service(
+      {shell::ServiceKind::SingleInstance, [](shell::AppHandle& app, std::vector<std::string> args,
                                              std::string cwd) { on_second_instance(app, args, cwd); }});
-  builder.install_plugin({shell::PluginKind::WindowState, {}});
-  builder.install_plugin({shell::PluginKind::Notification, {}});
-  builder.install_plugin({shell::PluginKind::ShellOpen, {}});
-  builder.install_plugin({shell::PluginKind::Dialog, {}});
-  builder.install_plugin({shell::PluginKind::DeepLink, {}});
+  builder.install_service({shell::ServiceKind::WindowState, {}});
+  builder.install_service({shell::ServiceKind::Notification, {}});
+  builder.install_service({shell::ServiceKind::ShellOpen, {}});
+  builder.install_service({shell::ServiceKind::Dialog, {}});
+  builder.install_service({shell::ServiceKind::DeepLink, {}});
 
   builder.set_invoke_handler(invoke_handler);
   builder.set_setup(

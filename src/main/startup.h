@@ -13,6 +13,10 @@
 #include "main/fatal_stop.h"
 #include "shell/app.h"
 
+namespace brenvo::context {
+struct AppContext;
+}
+
 namespace brenvo {
 
 // The context is very large straight-line code with a deep stack frame.
@@ -27,9 +31,12 @@ struct StartupOptions {
   FatalStop fatal = exit_fatally;
 };
 
+// The builder of a shell that runs with the program's application context.
+using ProgramBuilder = shell::AppBuilder<context::AppContext>;
+
 // Runs the program on the shell behind `builder` and returns the process's exit code: the
 // event loop's code, or 101 after a fatal stop (its text already written to standard error).
-int run_main(shell::AppBuilder& builder);
-int run_main(shell::AppBuilder& builder, StartupOptions options);
+int run_main(ProgramBuilder& builder);
+int run_main(ProgramBuilder& builder, StartupOptions options);
 
 }  // namespace brenvo

@@ -21,10 +21,6 @@
 #include "shell/webview.h"
 #include "shell/window.h"
 
-namespace brenvo::context {
-struct AppContext;
-}
-
 namespace brenvo::shell {
 
 struct CommandCall;
@@ -75,16 +71,19 @@ using InvokeHandler = std::function<bool(CommandCall& call)>;
 // Runs once on the event-loop thread before the first window shows; an error stops the program.
 using SetupHook = std::function<Status(AppHandle& app)>;
 
+// `Context` is what the program hands the shell to run with; each shell names the type it is
+// made for (the Qt shell: the program's application context).
+template <class Context>
 class AppBuilder {
  public:
   virtual ~AppBuilder() = default;
-  virtual void install_plugin(PluginSpec plugin) = 0;
+  virtual void install_service(ServiceSpec service) = 0;
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
   virtual void set_setup(SetupHook hook) = 0;
   // Builds the application with the context and runs its event loop on this thread.
   // Returns the exit code, or the shell's error when the application cannot be built or run.
   // A failed set-up hook is reported by the shell itself (fatal text, exit code 101).
-  virtual Result<int> run(std::unique_ptr<context::AppContext> context) = 0;
+  virtual Result<int> run(std::unique_ptr<Context> context) = 0;
 };
 
 }  // namespace brenvo::shell

@@ -2,6 +2,7 @@
 
 // One admitted page call, as the command bridge hands it to the dispatcher and its task.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,20 +15,16 @@
 
 #include "shell/window.h"
 
-namespace brenvo::context {
-struct CommandRule;
-}
-
 namespace brenvo::shell {
 
 class AppHandle;
 
-// What settles a page's call: a JSON body on success, a message text on failure.
+// A settled call as it leaves for the page: a JSON body on success, a message text on failure.
+// Commands and the shell never make one themselves: they settle a call with a `CommandResult`
+// (command_frame.h), whose failure is a `CommandError`, and `answer_invoke` turns it into this.
 struct Answer {
   bool ok = true;
   std::string body;  // JSON text when ok; the failure's message text otherwise
-  static Answer success(std::string json) { return {true, std::move(json)}; }
-  static Answer failure(std::string message) { return {false, std::move(message)}; }
 };
 
 // The one-shot channel back to the calling page. Answering a second time does nothing.
@@ -63,8 +60,9 @@ struct CommandCall {
   // web view of a web-view window.
   std::optional<WindowRef> window;
   Responder responder;
-  // The access rules that admitted the call; no command reads them.
-  std::vector<const context::CommandRule*> rules;
+  // The access rules that admitted the call, as the shell's admission gave them (the Qt shell:
+  // the access check's rule list); no command reads them.
+  std::any rules;
 };
 
 }  // namespace brenvo::shell

@@ -42,9 +42,7 @@ void spawn_command_task(CommandCall call, CommandBody body) {
   // std::function wants a copyable callable; the call itself stays owned by this one task.
   auto owned = std::make_shared<CommandCall>(std::move(call));
   spawn_task([owned, body = std::move(body)] {
-    CommandResult outcome = body(*owned);
-    answer_invoke(*owned, outcome.ok() ? Answer::success(std::move(outcome).value())
-                                       : Answer::failure(std::move(outcome).error().message));
+    answer_invoke(*owned, body(*owned));
   });
 }
 
@@ -105,6 +103,11 @@ CommandResult to_json_text(const nlohmann::json& value) {
   }
 }
 
-void answer_invoke(CommandCall& call, Answer answer) { call.responder.respond(std::move(answer)); }
+Answer to_answer(CommandResult result) {
+  if (result) return {true, std::move(result).value()};
+  return {false, std::move(result).error().message};
+}
+
+void answer_invoke(CommandCall& call, CommandResult result) { call.responder.respond(to_answer(std::move(result))); }
 
 }  // namespace brenvo::shell

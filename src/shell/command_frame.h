@@ -14,7 +14,8 @@
 
 namespace brenvo::shell {
 
-// The failure answer of every command: one message text.
+// The one failure of every command and shell command: a message text, which is what the page
+// sees.
 struct CommandError {
   std::string message;
   CommandError(std::string text) : message(std::move(text)) {}
@@ -23,6 +24,8 @@ struct CommandError {
 
 // A command body's outcome: the JSON text of its result, or its failure.
 using CommandResult = Result<std::string, CommandError>;
+// A command's failure with this text, to return as a CommandResult.
+inline Failure<CommandError> fail_command(std::string text) { return {CommandError(std::move(text))}; }
 using CommandBody = std::function<CommandResult(CommandCall& call)>;
 
 // Creates the command's task, which owns the call, queues it on the run time and returns before
@@ -45,7 +48,9 @@ CommandResult to_json_text(const nlohmann::json& value);
 // The JSON body of a command without a result.
 inline CommandResult null_body() { return std::string("null"); }
 
-// Settles the page's call with the answer; a call is answered once, later answers do nothing.
-void answer_invoke(CommandCall& call, Answer answer);
+// Settles the page's call with the result; a call is answered once, later answers do nothing.
+void answer_invoke(CommandCall& call, CommandResult result);
+// The form in which a result leaves for the page.
+Answer to_answer(CommandResult result);
 
 }  // namespace brenvo::shell

@@ -16,14 +16,14 @@ namespace brenvo::shell {
 
 class AppHandle;
 
-enum class PluginKind { SingleInstance, WindowState, Notification, ShellOpen, Dialog, DeepLink };
+enum class ServiceKind { SingleInstance, WindowState, Notification, ShellOpen, Dialog, DeepLink };
 
 // Receives a later launch's arguments (program name first) and its working folder.
 using SecondInstanceHandler =
     std::function<void(AppHandle& app, std::vector<std::string> args, std::string cwd)>;
 
-struct PluginSpec {
-  PluginKind kind;
+struct ServiceSpec {
+  ServiceKind kind;
   SecondInstanceHandler on_second_instance;  // SingleInstance only
 };
 

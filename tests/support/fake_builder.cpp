@@ -2,7 +2,7 @@
 
 namespace brenvo::testing {
 
-void FakeBuilder::install_plugin(shell::PluginSpec plugin) { plugins.push_back(std::move(plugin)); }
+void FakeBuilder::install_service(shell::ServiceSpec service) { services.push_back(std::move(service)); }
 
 void FakeBuilder::set_invoke_handler(shell::InvokeHandler handler) { invoke_handler = std::move(handler); }
 

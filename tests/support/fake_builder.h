@@ -14,17 +14,17 @@
 namespace brenvo::testing {
 
 // Records what `run` was given and runs the set-up hook on the fake app's loop.
-class FakeBuilder : public shell::AppBuilder {
+class FakeBuilder : public shell::AppBuilder<context::AppContext> {
  public:
   explicit FakeBuilder(FakeApp& app) : app_(app) {}
-  void install_plugin(shell::PluginSpec plugin) override;
+  void install_service(shell::ServiceSpec service) override;
   void set_invoke_handler(shell::InvokeHandler handler) override;
   void set_setup(shell::SetupHook hook) override;
   // Runs the set-up hook; a failing hook gives the shell's fatal text in `fatal_text` and 101.
   // Otherwise answers `exit_code_to_return` (or the shell's own failure in `run_failure`).
   Result<int> run(std::unique_ptr<context::AppContext> context) override;
 
-  std::vector<shell::PluginSpec> plugins;
+  std::vector<shell::ServiceSpec> services;
   shell::InvokeHandler invoke_handler;
   shell::SetupHook setup;
   std::unique_ptr<context::AppContext> context;

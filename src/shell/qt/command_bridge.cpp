@@ -12,7 +12,7 @@ CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
     : QObject(&window), app_(app), window_(window) {}
 
 void CommandBridge::invoke(const QString& command, const QString& args_json, const QString& call_id) {
-  app_.dispatch_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
+  app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
 // Any page of the window reaches this object, so the move is admitted like the window commands.

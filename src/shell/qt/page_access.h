@@ -9,26 +9,22 @@
 #include <vector>
 
 #include "context/access_check.h"
-#include "web/url.h"
+#include "shell/page_call.h"
 
 namespace brenvo::shell::qt {
-
-struct PageOriginView {
-  bool local = false;             // a page of the shell's own scheme
-  const web::Url* url = nullptr;  // the remote page's address; null when none has loaded
-};
 
 // The rules that admit `command` from this page in window `window_label`; nothing when refused,
 // and for a page without an origin.
 std::optional<std::vector<const context::CommandRule*>> admit_page_call(const context::AccessCheck& check,
                                                                          std::string_view command,
                                                                          std::string_view window_label,
-                                                                         const PageOriginView& page);
+                                                                         std::string_view webview_label,
+                                                                         const PageOrigin& page);
 
 // The bridge's window-move entry is part of the title bar, so a page may start a move only when
 // the access check admits it for every window command of the title bar; sign-in providers' and
 // other foreign pages in the same window cannot.
 bool admits_window_move(const context::AccessCheck& check, std::string_view window_label,
-                        const PageOriginView& page);
+                        const PageOrigin& page);
 
 }  // namespace brenvo::shell::qt

@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 
 #include "shell/command_frame.h"
+#include "shell/qt/command_bridge.h"
 #include "shell/qt/icons.h"
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/page_access.h"
@@ -31,10 +32,11 @@ QString profile_folder(QStandardPaths::StandardLocation location, const std::str
 
 }  // namespace
 
-QtApp::QtApp(std::unique_ptr<context::AppContext> context, InvokeHandler invoke_handler,
+QtApp::QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
              std::vector<std::string> args)
     : context_(std::move(context)),
-      invoke_handler_(std::move(invoke_handler)),
+      routes_{std::move(admit), std::move(invoke_handler),
+              [this](CommandCall& call) { return run_shell_command(*this, call); }},
       args_(std::move(args)),
       gui_(std::make_shared<GuiThread>()) {}
 
@@ -45,7 +47,7 @@ QtApp::~QtApp() = default;
 std::optional<WindowRef> QtApp::find_window_by_label(std::string_view label) {
   std::lock_guard lock(mutex_);
   for (const auto& [id, slot] : windows_) {
-    if (slot.ref.label == label) return slot.ref;
+    if (slot.ref.label == label && !slot.closed) return slot.ref;
   }
   return std::nullopt;
 }
@@ -53,13 +55,13 @@ std::optional<WindowRef> QtApp::find_window_by_label(std::string_view label) {
 WebViewWindow* QtApp::window_widget(const WindowRef& ref) {
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(ref.id);
-  return it == windows_.end() ? nullptr : it->second.widget;
+  return it == windows_.end() || it->second.closed ? nullptr : it->second.widget;
 }
 
 WebViewWindow* QtApp::window_widget(std::string_view label) {
   std::lock_guard lock(mutex_);
   for (const auto& [id, slot] : windows_) {
-    if (slot.ref.label == label) return slot.widget;
+    if (slot.ref.label == label && !slot.closed) return slot.widget;
   }
   return nullptr;
 }
@@ -109,8 +111,13 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   if (context_->config.global_api) scripts.global_api = context_->global_api_scripts;
   scripts.initialization = spec.initialization_script;
   const context::Image& icon = context_->default_window_icon;
-  auto* widget = new WebViewWindow(*this, ref, std::move(spec), profile(), scripts,
+  // Qt owns the window (its owner, or itself once closed); the registry follows its signals.
+  auto* widget = new WebViewWindow(ref, std::move(spec), profile(), scripts,
                                    image_from_rgba(icon.rgba, icon.width, icon.height), owner);
+  widget->install_bridge(new CommandBridge(*this, *widget));
+  QObject::connect(widget, &WebViewWindow::event_reported,
+                   [this, ref](WindowEvent& event) { deliver_window_event(ref, event); });
+  QObject::connect(widget, &QObject::destroyed, [this, ref] { forget_window(ref); });
   {
     std::lock_guard lock(mutex_);
     windows_[ref.id].widget = widget;
@@ -154,9 +161,12 @@ void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
   {
     std::lock_guard lock(mutex_);
     const auto it = windows_.find(ref.id);
-    if (it != windows_.end()) handler = it->second.handler;
+    if (it != windows_.end() && !it->second.closed) handler = it->second.handler;
   }
   if (handler) handler(event);
+  if (event.kind != WindowEventKind::Destroyed) return;
+  std::lock_guard lock(mutex_);
+  if (const auto it = windows_.find(ref.id); it != windows_.end()) it->second.closed = true;
 }
 
 void QtApp::forget_window(const WindowRef& ref) {
@@ -165,65 +175,29 @@ void QtApp::forget_window(const WindowRef& ref) {
 }
 
 QWebEngineProfile* QtApp::profile() {
-  if (profile_) return profile_;
+  if (profile_) return profile_.get();
   const std::string& identifier = context_->config.identifier;
   // A named profile keeps cookies and storage on disk, so the user stays signed in between runs.
-  profile_ = new QWebEngineProfile(QStringLiteral("brenvo"));
+  profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("brenvo"));
   profile_->setPersistentStoragePath(profile_folder(QStandardPaths::GenericDataLocation, identifier));
   profile_->setCachePath(profile_folder(QStandardPaths::GenericCacheLocation, identifier));
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-  local_scheme_ = new LocalSchemeHandler(context_->assets.get(), profile_);
+  local_scheme_ = new LocalSchemeHandler(context_->assets.get(), profile_.get());
   profile_->installUrlSchemeHandler(QByteArray(kLocalScheme.data(), kLocalScheme.size()), local_scheme_);
-  return profile_;
+  return profile_.get();
 }
 
 // ---- the command bridge ----
 
-namespace {
-
-PageOriginView origin_view(WebViewWindow& window) {
-  const WebViewWindow::PageOrigin& page = window.page_origin();
-  return PageOriginView{page.local, page.url ? &*page.url : nullptr};
-}
-
-}  // namespace
-
 bool QtApp::admits_window_move(WebViewWindow& window) {
-  return qt::admits_window_move(context_->access_check, window.label(), origin_view(window));
+  return qt::admits_window_move(context_->access_check, window.label(), window.page_origin());
 }
 
-void QtApp::dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
-                               Responder responder) {
-  CommandCall call;
-  call.name = std::move(name);
-  call.app = this;
-  call.webview_label = window.label();
-  call.window = window.ref();
-  call.responder = std::move(responder);
-
-  // The origin is the calling page's current address as the web engine has it, never anything
-  // the page's message says about itself.
-  auto rules = admit_page_call(context_->access_check, call.name, window.label(), origin_view(window));
-  if (!rules) {
-    answer_invoke(call, Answer::failure(context::not_allowed_text(call.name)));
-    return;
-  }
-  call.rules = std::move(*rules);
-
-  auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) {
-    answer_invoke(call, Answer::failure("invalid args for command `" + call.name + "`: not valid JSON"));
-    return;
-  }
-  call.args = std::move(args);
-
-  if (call.name.starts_with("plugin:")) {
-    run_shell_command(*this, window, std::move(call));
-    return;
-  }
-  const std::string command = call.name;
-  if (invoke_handler_ && invoke_handler_(call)) return;
-  answer_invoke(call, Answer::failure("Command " + command + " not found"));
+void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+                             Responder responder) {
+  const PageCaller caller{window.label(), window.ref()};
+  shell::handle_page_call(routes_, *this, caller, window.page_origin(), std::move(name), args_json,
+                          std::move(responder));
 }
 
 // ---- application ----
@@ -274,8 +248,7 @@ void QtApp::shut_down() {
   // Owned windows go with their owner; the guard skips those already gone.
   for (auto& widget : widgets) delete widget.data();
   trays_.clear();
-  delete profile_;
-  profile_ = nullptr;
+  profile_.reset();
 }
 
 }  // namespace brenvo::shell::qt

@@ -15,6 +15,7 @@
 #include "context/app_context.h"
 #include "shell/app.h"
 #include "shell/command.h"
+#include "shell/page_call.h"
 #include "shell/qt/gui_thread.h"
 
 class QWebEngineProfile;
@@ -27,9 +28,10 @@ class LocalSchemeHandler;
 
 class QtApp final : public AppHandle {
  public:
-  QtApp(std::unique_ptr<context::AppContext> context, InvokeHandler invoke_handler,
+  // `admit` is the access check of `context`, as the page-call pipeline asks it.
+  QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
         std::vector<std::string> args);
-  ~QtApp() override;
+  ~QtApp() override;  // after shut_down
 
   // ---- AppHandle ----
   std::optional<WindowRef> find_window_by_label(std::string_view label) override;
@@ -52,16 +54,18 @@ class QtApp final : public AppHandle {
   WebViewWindow* window_widget(const WindowRef& ref);
   WebViewWindow* window_widget(std::string_view label);
 
-  // GUI thread: admits a page call from `window`'s page and hands it on, answering every
-  // refusal through `responder`.
-  void dispatch_page_call(WebViewWindow& window, std::string name, std::string args_json,
-                          Responder responder);
+  // GUI thread: takes a page call from `window`'s page through the page-call pipeline, with the
+  // origin of the page the window shows now; the answer leaves through `responder`.
+  void handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+                        Responder responder);
 
   // GUI thread: whether `window`'s page may start a window move (the title bar's drag region).
   bool admits_window_move(WebViewWindow& window);
 
-  // GUI thread: called by a window for its events, and once it is gone.
+  // GUI thread: a window's event goes to its handler; a Destroyed one also takes its label out
+  // of the lookups at once (the window itself goes a moment later).
   void deliver_window_event(const WindowRef& ref, WindowEvent& event);
+  // GUI thread: the window is gone (its `destroyed` signal); runs once per window.
   void forget_window(const WindowRef& ref);
 
   // GUI thread: ends the shell after the event loop has returned: later requests are refused,
@@ -73,13 +77,14 @@ class QtApp final : public AppHandle {
     WindowRef ref;
     WebViewWindow* widget = nullptr;  // read and written on the GUI thread only
     WindowEventHandler handler;
+    bool closed = false;  // closed and about to be deleted: no longer found by id or label
   };
 
   Result<WindowRef> create_window_here(WebViewWindowSpec spec);
   QWebEngineProfile* profile();
 
   std::unique_ptr<context::AppContext> context_;
-  InvokeHandler invoke_handler_;
+  PageCallRoutes routes_;
   std::vector<std::string> args_;
   std::shared_ptr<GuiThread> gui_;
 
@@ -88,8 +93,8 @@ class QtApp final : public AppHandle {
   std::uint64_t next_window_id_ = 1;
   std::multimap<std::string, std::shared_ptr<AppEventHandler>> listeners_;
 
-  // GUI thread only.
-  QWebEngineProfile* profile_ = nullptr;
+  // GUI thread only. The profile outlives every page made on it (released in shut_down).
+  std::unique_ptr<QWebEngineProfile> profile_;
   LocalSchemeHandler* local_scheme_ = nullptr;
   std::vector<std::unique_ptr<TrayIcon>> trays_;
 };

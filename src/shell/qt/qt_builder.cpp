@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include "context/app_context.h"
+#include "shell/page_call.h"
 #include "shell/qt/local_scheme.h"
+#include "shell/qt/page_access.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/services.h"
 #include "shell/qt/services/deep_links.h"
@@ -28,16 +30,27 @@ bool display_available() {
   return has_env("QT_QPA_PLATFORM") || has_env("DISPLAY") || has_env("WAYLAND_DISPLAY");
 }
 
+// The page-call pipeline's admission: the context's access check, asked with the origin the web
+// engine gave. A call is admitted under the rules the check returns, which go on with the call.
+Admission admission_from(const context::AccessCheck& check) {
+  return [&check](std::string_view key, std::string_view window_label, std::string_view webview_label,
+                  const PageOrigin& origin) -> Result<std::any> {
+    auto rules = admit_page_call(check, key, window_label, webview_label, origin);
+    if (!rules) return fail(context::not_allowed_text(key));
+    return std::any(std::move(*rules));
+  };
+}
+
 }  // namespace
 
 QtAppBuilder::QtAppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) { register_local_scheme(); }
 
 QtAppBuilder::~QtAppBuilder() = default;
 
-void QtAppBuilder::install_plugin(PluginSpec plugin) { plugins_.push_back(std::move(plugin)); }
+void QtAppBuilder::install_service(ServiceSpec service) { services_.push_back(std::move(service)); }
 
-const PluginSpec* QtAppBuilder::plugin(PluginKind kind) const {
-  for (const auto& spec : plugins_) {
+const ServiceSpec* QtAppBuilder::service(ServiceKind kind) const {
+  for (const auto& spec : services_) {
     if (spec.kind == kind) return &spec;
   }
   return nullptr;
@@ -57,7 +70,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   // A later launch hands its arguments to the running instance and ends before any window.
   std::unique_ptr<SingleInstance> single_instance;
   SecondInstanceHandler on_second_instance;
-  if (const PluginSpec* spec = plugin(PluginKind::SingleInstance)) {
+  if (const ServiceSpec* spec = service(ServiceKind::SingleInstance)) {
     auto claim = SingleInstance::claim(context->config.identifier, {args, current_working_folder()});
     if (!claim) {
       std::cerr << "Brenvo: " << claim.error() << "; running without the single-instance service" << std::endl;
@@ -82,18 +95,20 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   qt_app.setQuitOnLastWindowClosed(false);
 
   const std::string identifier = context->config.identifier;
-  app_ = std::make_unique<QtApp>(std::move(context), std::move(invoke_handler_), std::move(args));
+  Admission admit = admission_from(context->access_check);  // the check stays where it is
+  app_ = std::make_unique<QtApp>(std::move(context), std::move(admit), std::move(invoke_handler_),
+                                 std::move(args));
   app_->managed_state().manage<PathService>(std::make_shared<QtPathService>(identifier));
   app_->managed_state().manage<DialogService>(std::make_shared<QtDialogService>(app_->gui()));
   install_test_opener_from_environment();
 
   std::shared_ptr<WindowStateKeeper> window_states;
-  if (plugin(PluginKind::WindowState)) {
+  if (service(ServiceKind::WindowState)) {
     if (auto folder = QtPathService(identifier).app_data_folder()) {
       window_states = app_->managed_state().manage(std::make_shared<WindowStateKeeper>(*folder));
     }
   }
-  if (plugin(PluginKind::DeepLink)) {
+  if (service(ServiceKind::DeepLink)) {
     app_->managed_state().manage<DeepLinkService>(std::make_shared<DeepLinks>(
         *app_, deep_link_schemes(app_->context().config.plugin_settings), app_->process_args()));
   }

@@ -8,31 +8,35 @@
 
 #include "shell/app.h"
 
+namespace brenvo::context {
+struct AppContext;
+}
+
 namespace brenvo::shell::qt {
 
 class QtApp;
 
-class QtAppBuilder final : public AppBuilder {
+class QtAppBuilder final : public AppBuilder<context::AppContext> {
  public:
   // Declares the shell's URL scheme to the web engine, which must happen before the
   // QApplication exists. `argc` and `argv` must outlive the builder.
   QtAppBuilder(int& argc, char** argv);
   ~QtAppBuilder() override;
 
-  void install_plugin(PluginSpec plugin) override;
+  void install_service(ServiceSpec service) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_setup(SetupHook hook) override;
   Result<int> run(std::unique_ptr<context::AppContext> context) override;
 
   // The services installed so far, in order.
-  const std::vector<PluginSpec>& plugins() const { return plugins_; }
+  const std::vector<ServiceSpec>& services() const { return services_; }
   // The first installed service of that kind, or null.
-  const PluginSpec* plugin(PluginKind kind) const;
+  const ServiceSpec* service(ServiceKind kind) const;
 
  private:
   int& argc_;
   char** argv_;
-  std::vector<PluginSpec> plugins_;
+  std::vector<ServiceSpec> services_;
   InvokeHandler invoke_handler_;
   SetupHook setup_;
   bool ran_ = false;

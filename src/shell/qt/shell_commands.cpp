@@ -3,12 +3,15 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <QScreen>
 #include <QWindow>
 
 #include "platform/opener.h"
+#include "context/shell_config.h"
 #include "shell/command_frame.h"
+#include "shell/page_call.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/services/deep_links.h"
 #include "shell/qt/services/notifications.h"
@@ -23,12 +26,12 @@ namespace {
 using nlohmann::json;
 
 // The window a window command acts on: the one named by a "label" argument, else the caller.
-WebViewWindow* target_window(QtApp& app, WebViewWindow& caller, const CommandCall& call) {
+WebViewWindow* target_window(QtApp& app, const CommandCall& call) {
   if (const auto* args = std::get_if<json>(&call.args); args && args->is_object()) {
     const auto label = args->find("label");
     if (label != args->end() && label->is_string()) return app.window_widget(label->get<std::string>());
   }
-  return &caller;
+  return call.window ? app.window_widget(*call.window) : nullptr;
 }
 
 json physical_size(const QWidget& window, const QSize& size) {
@@ -44,83 +47,48 @@ json physical_position(const QWidget& window, const QPoint& point) {
 
 bool is_resizable(const QWidget& window) { return window.minimumSize() != window.maximumSize(); }
 
-using WindowQuery = std::function<json(WebViewWindow&)>;
-using WindowAction = std::function<void(WebViewWindow&)>;
-
-const std::unordered_map<std::string_view, WindowQuery>& window_queries() {
-  static const std::unordered_map<std::string_view, WindowQuery> queries = {
-      {"is_maximized", [](WebViewWindow& w) -> json { return w.isMaximized(); }},
-      {"is_minimized", [](WebViewWindow& w) -> json { return w.isMinimized(); }},
-      {"is_visible", [](WebViewWindow& w) -> json { return w.isVisible(); }},
-      {"is_focused", [](WebViewWindow& w) -> json { return w.isActiveWindow(); }},
-      {"is_fullscreen", [](WebViewWindow& w) -> json { return w.isFullScreen(); }},
-      {"is_decorated", [](WebViewWindow& w) -> json { return w.decorated(); }},
-      {"is_resizable", [](WebViewWindow& w) -> json { return is_resizable(w); }},
-      {"is_maximizable", [](WebViewWindow& w) -> json { return is_resizable(w); }},
-      {"is_minimizable", [](WebViewWindow&) -> json { return true; }},
-      {"is_closable", [](WebViewWindow&) -> json { return true; }},
-      {"is_enabled", [](WebViewWindow& w) -> json { return w.isEnabled(); }},
-      {"is_always_on_top",
-       [](WebViewWindow& w) -> json { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }},
-      {"title", [](WebViewWindow& w) -> json { return w.windowTitle().toStdString(); }},
-      {"inner_size", [](WebViewWindow& w) -> json { return physical_size(w, w.size()); }},
-      {"outer_size", [](WebViewWindow& w) -> json { return physical_size(w, w.frameGeometry().size()); }},
-      {"inner_position",
-       [](WebViewWindow& w) -> json { return physical_position(w, w.geometry().topLeft()); }},
-      {"outer_position",
-       [](WebViewWindow& w) -> json { return physical_position(w, w.frameGeometry().topLeft()); }},
-      {"scale_factor", [](WebViewWindow& w) -> json { return w.devicePixelRatioF(); }},
-  };
-  return queries;
-}
-
-const std::unordered_map<std::string_view, WindowAction>& window_actions() {
-  static const auto request = [](WindowRequestKind kind) {
-    return [kind](WebViewWindow& w) { w.carry_out({kind, std::nullopt}); };
-  };
-  static const std::unordered_map<std::string_view, WindowAction> actions = {
-      {"minimize", request(WindowRequestKind::Minimize)},
-      {"maximize", request(WindowRequestKind::Maximize)},
-      {"unmaximize", request(WindowRequestKind::Unmaximize)},
-      {"show", request(WindowRequestKind::Show)},
-      {"hide", request(WindowRequestKind::Hide)},
-      {"close", request(WindowRequestKind::Close)},
-      {"set_focus", request(WindowRequestKind::Focus)},
-      // The drawn title bar's double press: maximize or restore, as the window allows.
-      {"internal_toggle_maximize",
-       [](WebViewWindow& w) {
-         if (is_resizable(w)) w.toggle_maximize();
-       }},
-  };
-  return actions;
-}
-
 // Schemes that `plugin:shell|open` hands to the system: web, mail and telephone addresses.
 bool may_open(const web::Url& url) {
   const std::string& scheme = url.scheme();
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
-void answer(CommandCall& call, CommandResult result) {
-  answer_invoke(call, result ? Answer::success(std::move(result).value())
-                             : Answer::failure(std::move(result).error().message));
+const nlohmann::json& json_args(const CommandCall& call) {
+  static const nlohmann::json kNoArgs = nlohmann::json::object();
+  const auto* args = std::get_if<nlohmann::json>(&call.args);
+  return args ? *args : kNoArgs;
 }
 
-void run_window_command(QtApp& app, WebViewWindow& caller, std::string_view command, CommandCall& call) {
-  WebViewWindow* window = target_window(app, caller, call);
-  if (!window) {
-    answer_invoke(call, Answer::failure("window not found"));
-    return;
-  }
-  if (const auto query = window_queries().find(command); query != window_queries().end()) {
-    answer(call, to_json_text(query->second(*window)));
-    return;
-  }
-  window_actions().at(command)(*window);
-  answer(call, null_body());
+// GUI thread: carries out one admitted call of its key and answers it, or hands it to a task.
+using ShellCommandRun = std::function<void(QtApp& app, CommandCall& call)>;
+
+struct ShellCommand {
+  std::string_view key;
+  ShellCommandRun run;
+};
+
+ShellCommand window_query(std::string_view key, std::function<json(WebViewWindow&)> query) {
+  return {key, [query = std::move(query)](QtApp& app, CommandCall& call) {
+            WebViewWindow* window = target_window(app, call);
+            if (!window) return answer_invoke(call, Failure{CommandError("window not found")});
+            answer_invoke(call, to_json_text(query(*window)));
+          }};
 }
 
-void run_shell_open(CommandCall call) {
+ShellCommand window_action(std::string_view key, std::function<void(WebViewWindow&)> action) {
+  return {key, [action = std::move(action)](QtApp& app, CommandCall& call) {
+            WebViewWindow* window = target_window(app, call);
+            if (!window) return answer_invoke(call, Failure{CommandError("window not found")});
+            action(*window);
+            answer_invoke(call, null_body());
+          }};
+}
+
+ShellCommand window_request(std::string_view key, WindowRequestKind kind) {
+  return window_action(key, [kind](WebViewWindow& w) { w.carry_out({kind, std::nullopt}); });
+}
+
+void run_shell_open(QtApp&, CommandCall& call) {
   // The system's handler may take its time to accept: a worker waits for it, not the GUI thread.
   spawn_command_task(std::move(call), [](CommandCall& call) -> CommandResult {
     auto target = take_string_arg(call, "plugin:shell|open", "path");
@@ -136,63 +104,109 @@ void run_shell_open(CommandCall call) {
 }
 
 // A desktop notification may wait a few seconds for the notification server: a worker waits.
-void run_notification_command(CommandCall call) {
+void run_notification_command(QtApp&, CommandCall& call) {
   spawn_command_task(std::move(call), [](CommandCall& call) -> CommandResult {
-    static const nlohmann::json kNoArgs = nlohmann::json::object();
-    const auto* args = std::get_if<nlohmann::json>(&call.args);
-    Answer answer = *handle_notification_command(call.name, args ? *args : kNoArgs);
-    if (!answer.ok) return Failure{CommandError(std::move(answer.body))};
-    return std::move(answer.body);
+    return *handle_notification_command(call.name, json_args(call));
   });
+}
+
+void run_window_state_command(QtApp& app, CommandCall& call) {
+  auto window_states = app.lookup_managed_state<WindowStateKeeper>();
+  if (!window_states) return answer_invoke(call, Failure{CommandError(not_available_text(call.name))});
+  answer_invoke(call, *window_states->handle_command(call.name, json_args(call)));
+}
+
+void run_deep_link_command(QtApp& app, CommandCall& call) {
+  answer_invoke(call, *handle_deep_link_command(call.name, json_args(call),
+                                                app.lookup_managed_state<DeepLinkService>().get()));
+}
+
+ShellCommandRun app_detail(std::string context::ShellConfig::*field) {
+  return [field](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(app.context().config.*field)); };
+}
+
+// Every "plugin:" key this shell carries out. Any other admitted "plugin:" key is answered as not
+// available by the page-call pipeline.
+const std::vector<ShellCommand>& shell_commands() {
+  using K = WindowRequestKind;
+  static const std::vector<ShellCommand> commands = {
+      window_query("plugin:window|is_maximized", [](WebViewWindow& w) -> json { return w.isMaximized(); }),
+      window_query("plugin:window|is_minimized", [](WebViewWindow& w) -> json { return w.isMinimized(); }),
+      window_query("plugin:window|is_visible", [](WebViewWindow& w) -> json { return w.isVisible(); }),
+      window_query("plugin:window|is_focused", [](WebViewWindow& w) -> json { return w.isActiveWindow(); }),
+      window_query("plugin:window|is_fullscreen", [](WebViewWindow& w) -> json { return w.isFullScreen(); }),
+      window_query("plugin:window|is_decorated", [](WebViewWindow& w) -> json { return w.decorated(); }),
+      window_query("plugin:window|is_resizable", [](WebViewWindow& w) -> json { return is_resizable(w); }),
+      window_query("plugin:window|is_maximizable", [](WebViewWindow& w) -> json { return is_resizable(w); }),
+      window_query("plugin:window|is_minimizable", [](WebViewWindow&) -> json { return true; }),
+      window_query("plugin:window|is_closable", [](WebViewWindow&) -> json { return true; }),
+      window_query("plugin:window|is_enabled", [](WebViewWindow& w) -> json { return w.isEnabled(); }),
+      window_query("plugin:window|is_always_on_top",
+                   [](WebViewWindow& w) -> json { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }),
+      window_query("plugin:window|title", [](WebViewWindow& w) -> json { return w.windowTitle().toStdString(); }),
+      window_query("plugin:window|inner_size", [](WebViewWindow& w) -> json { return physical_size(w, w.size()); }),
+      window_query("plugin:window|outer_size",
+                   [](WebViewWindow& w) -> json { return physical_size(w, w.frameGeometry().size()); }),
+      window_query("plugin:window|inner_position",
+                   [](WebViewWindow& w) -> json { return physical_position(w, w.geometry().topLeft()); }),
+      window_query("plugin:window|outer_position",
+                   [](WebViewWindow& w) -> json { return physical_position(w, w.frameGeometry().topLeft()); }),
+      window_query("plugin:window|scale_factor", [](WebViewWindow& w) -> json { return w.devicePixelRatioF(); }),
+      window_request("plugin:window|minimize", K::Minimize),
+      window_request("plugin:window|maximize", K::Maximize),
+      window_request("plugin:window|unmaximize", K::Unmaximize),
+      window_request("plugin:window|show", K::Show),
+      window_request("plugin:window|hide", K::Hide),
+      window_request("plugin:window|close", K::Close),
+      window_request("plugin:window|set_focus", K::Focus),
+      // The drawn title bar's double press: maximize or restore, as the window allows.
+      window_action("plugin:window|internal_toggle_maximize",
+                    [](WebViewWindow& w) {
+                      if (is_resizable(w)) w.toggle_maximize();
+                    }),
+      {"plugin:shell|open", run_shell_open},
+      {"plugin:app|name", app_detail(&context::ShellConfig::product_name)},
+      {"plugin:app|version", app_detail(&context::ShellConfig::version)},
+      {"plugin:app|identifier", app_detail(&context::ShellConfig::identifier)},
+      {"plugin:notification|is_permission_granted", run_notification_command},
+      {"plugin:notification|request_permission", run_notification_command},
+      {"plugin:notification|permission_state", run_notification_command},
+      {"plugin:notification|check_permissions", run_notification_command},
+      {"plugin:notification|notify", run_notification_command},
+      {"plugin:notification|show", run_notification_command},
+      {"plugin:notification|get_pending", run_notification_command},
+      {"plugin:notification|get_active", run_notification_command},
+      {"plugin:window-state|filename", run_window_state_command},
+      {"plugin:window-state|save_window_state", run_window_state_command},
+      {"plugin:window-state|restore_state", run_window_state_command},
+      {"plugin:deep-link|get_current", run_deep_link_command},
+  };
+  return commands;
+}
+
+// Built once; looking a key up allocates nothing.
+const std::unordered_map<std::string_view, const ShellCommand*>& shell_command_index() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const ShellCommand*> built;
+    for (const ShellCommand& command : shell_commands()) built.emplace(command.key, &command);
+    return built;
+  }();
+  return index;
 }
 
 }  // namespace
 
-std::string not_available_text(std::string_view key) {
-  std::string text = "Command ";
-  text.append(key).append(" is not available in this shell");
-  return text;
+std::vector<std::string_view> shell_command_keys() {
+  std::vector<std::string_view> keys;
+  for (const ShellCommand& command : shell_commands()) keys.push_back(command.key);
+  return keys;
 }
 
-void run_shell_command(QtApp& app, WebViewWindow& caller, CommandCall call) {
-  constexpr std::string_view kWindow = "plugin:window|";
-  const std::string_view key = call.name;
-  if (key.starts_with(kWindow)) {
-    const std::string_view command = key.substr(kWindow.size());
-    if (window_queries().contains(command) || window_actions().contains(command)) {
-      run_window_command(app, caller, command, call);
-      return;
-    }
-  } else if (key == "plugin:shell|open") {
-    run_shell_open(std::move(call));
-    return;
-  } else if (key == "plugin:app|name") {
-    answer(call, to_json_text(app.context().config.product_name));
-    return;
-  } else if (key == "plugin:app|version") {
-    answer(call, to_json_text(app.context().config.version));
-    return;
-  } else if (key == "plugin:app|identifier") {
-    answer(call, to_json_text(app.context().config.identifier));
-    return;
-  } else if (key.starts_with("plugin:notification|")) {
-    run_notification_command(std::move(call));
-    return;
-  }
-  static const nlohmann::json kNoArgs = nlohmann::json::object();
-  const auto* json_args = std::get_if<nlohmann::json>(&call.args);
-  const nlohmann::json& args = json_args ? *json_args : kNoArgs;
-  if (auto window_states = app.lookup_managed_state<WindowStateKeeper>()) {
-    if (auto handled = window_states->handle_command(key, args)) {
-      answer_invoke(call, std::move(*handled));
-      return;
-    }
-  }
-  if (auto handled = handle_deep_link_command(key, args, app.lookup_managed_state<DeepLinkService>().get())) {
-    answer_invoke(call, std::move(*handled));
-    return;
-  }
-  answer_invoke(call, Answer::failure(not_available_text(key)));
+bool run_shell_command(QtApp& app, CommandCall& call) {
+  const auto found = shell_command_index().find(call.name);
+  if (found == shell_command_index().end()) return false;
+  found->second->run(app, call);
+  return true;
 }
 
 }  // namespace brenvo::shell::qt

@@ -1,20 +1,25 @@
 #pragma once
 
-// The "plugin:" commands the shell answers itself: the window queries and actions, the internal
-// toggle of the drawn title bar, the application's name and version, and opening a link with
-// the system's handler. Any other admitted "plugin:" key is refused by name.
+// The "plugin:" commands the shell carries out itself, in one table: the window queries and
+// actions, the internal toggle of the drawn title bar, the application's name, version and
+// identifier, opening a link with the system's handler, the notification, window-state and
+// deep-link commands. The page-call pipeline answers any other admitted "plugin:" key as not
+// available in this shell.
+
+#include <string_view>
+#include <vector>
 
 #include "shell/command.h"
 
 namespace brenvo::shell::qt {
 
 class QtApp;
-class WebViewWindow;
 
-// GUI thread: carries out or starts the admitted call and answers it exactly once.
-void run_shell_command(QtApp& app, WebViewWindow& caller, CommandCall call);
+// Every key of the table, in table order.
+std::vector<std::string_view> shell_command_keys();
 
-// The refusal of an admitted "plugin:" key that this shell has no implementation for.
-std::string not_available_text(std::string_view key);
+// GUI thread: carries out or starts a call of a key of the table, which then answers it exactly
+// once, and returns true; false for any other key, leaving the call untouched.
+bool run_shell_command(QtApp& app, CommandCall& call);
 
 }  // namespace brenvo::shell::qt

@@ -16,7 +16,6 @@
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/page_scripts.h"
 #include "shell/qt/pointer_move.h"
-#include "shell/qt/qt_app.h"
 #include "shell/qt/shell_page.h"
 #include "web/url.h"
 
@@ -45,9 +44,10 @@ bool carries_local_files(const QMimeData* mime) {
 
 }  // namespace
 
-WebViewWindow::WebViewWindow(QtApp& app, WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
+WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
                              const PageScriptSet& scripts, const QImage& icon, QWidget* owner)
-    : QWebEngineView(owner), app_(app), ref_(std::move(ref)), spec_(std::move(spec)), icon_(icon) {
+    : QWebEngineView(owner), ref_(std::move(ref)), spec_(std::move(spec)), icon_(icon) {
+  setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(window_flags(spec_, owner != nullptr));
   setWindowTitle(QString::fromStdString(spec_.title));
   if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
@@ -60,8 +60,6 @@ WebViewWindow::WebViewWindow(QtApp& app, WindowRef ref, WebViewWindowSpec spec, 
 
   // One channel per page; the web engine gives its transport to the main frame only.
   channel_ = new QWebChannel(this);
-  bridge_ = new CommandBridge(app_, *this);
-  channel_->registerObject(CommandBridge::channel_name(), bridge_);
   page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
 
   connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
@@ -78,7 +76,11 @@ WebViewWindow::~WebViewWindow() {
   // The page goes before the view, while the profile it was made on is still alive.
   delete page_;
   page_ = nullptr;
-  app_.forget_window(ref_);
+}
+
+void WebViewWindow::install_bridge(CommandBridge* bridge) {
+  bridge->setParent(this);
+  channel_->registerObject(CommandBridge::channel_name(), bridge);
 }
 
 void WebViewWindow::load_address() {
@@ -90,7 +92,7 @@ void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
 }
 
-const WebViewWindow::PageOrigin& WebViewWindow::page_origin() {
+const PageOrigin& WebViewWindow::page_origin() {
   // Read afresh for every call; only the parse is kept, for as long as the address stays.
   const QUrl address = page_->url();
   if (address == origin_address_ && (origin_.local || origin_.url)) return origin_;
@@ -173,22 +175,22 @@ void WebViewWindow::set_overlay(const std::optional<Icon>& overlay) {
 }
 
 void WebViewWindow::report(WindowEventKind kind) {
+  if (closed_) return;
   WindowEvent event{kind};
-  app_.deliver_window_event(ref_, event);
+  emit event_reported(event);
 }
 
 void WebViewWindow::closeEvent(QCloseEvent* event) {
   WindowEvent request{WindowEventKind::CloseRequested};
-  app_.deliver_window_event(ref_, request);
+  if (!closed_) emit event_reported(request);
   if (request.close_prevented) {
     event->ignore();
     return;
   }
   event->accept();
-  app_.forget_window(ref_);
   report(WindowEventKind::Destroyed);
-  hide();
-  deleteLater();
+  closed_ = true;
+  // Qt hides the window and deletes it (WA_DeleteOnClose).
 }
 
 void WebViewWindow::changeEvent(QEvent* event) {

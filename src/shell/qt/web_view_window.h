@@ -1,7 +1,9 @@
 #pragma once
 
 // One web-view window: a top-level web view with its page, its command bridge and the handlers
-// the program gave it. Lives on the GUI thread.
+// the program gave it. Lives on the GUI thread. Qt owns it: it is deleted once it has closed
+// (WA_DeleteOnClose) or with its owner window; whoever keeps track of it listens to
+// `destroyed`, and to `event_reported` for its window events.
 
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QWebEngineView>
 
+#include "shell/page_call.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 #include "web/url.h"
@@ -19,15 +22,16 @@ class QWebEngineProfile;
 
 namespace brenvo::shell::qt {
 
-class QtApp;
 class ShellPage;
 class CommandBridge;
 struct PageScriptSet;
 
 class WebViewWindow final : public QWebEngineView {
+  Q_OBJECT
+
  public:
-  WebViewWindow(QtApp& app, WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
-                const PageScriptSet& scripts, const QImage& icon, QWidget* owner);
+  WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile, const PageScriptSet& scripts,
+                const QImage& icon, QWidget* owner);
   ~WebViewWindow() override;
 
   const WindowRef& ref() const { return ref_; }
@@ -35,20 +39,22 @@ class WebViewWindow final : public QWebEngineView {
   bool decorated() const { return spec_.decorations; }
   ShellPage& shell_page() { return *page_; }
 
-  // Where the page shown now comes from, as the access check takes it: one of the shell's local
-  // pages, or a remote page with its current address (nothing when that does not parse).
-  struct PageOrigin {
-    bool local = false;
-    std::optional<web::Url> url;
-  };
+  // Where the page shown now comes from, read from the web engine for every call.
   const PageOrigin& page_origin();
 
+  // Puts the command bridge on the page's channel (the window owns it); before the first load.
+  void install_bridge(CommandBridge* bridge);
   // Loads the window's address; called once the window is in the shell's registry.
   void load_address();
   void carry_out(const WindowRequest& request);
   void toggle_maximize();
   void begin_move();
   void run_script(const QString& script);
+
+ signals:
+  // A window event, on the GUI thread. A handler may prevent a CloseRequested one; a closed
+  // window reports Destroyed last and nothing after it.
+  void event_reported(WindowEvent& event);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,7 +70,6 @@ class WebViewWindow final : public QWebEngineView {
   void on_document_load(PageLoadEvent event, const QUrl& url);
   void set_overlay(const std::optional<Icon>& overlay);
 
-  QtApp& app_;
   WindowRef ref_;
   WebViewWindowSpec spec_;
   QImage icon_;
@@ -72,7 +77,7 @@ class WebViewWindow final : public QWebEngineView {
   PageOrigin origin_;
   ShellPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
-  CommandBridge* bridge_ = nullptr;
+  bool closed_ = false;
 };
 
 }  // namespace brenvo::shell::qt

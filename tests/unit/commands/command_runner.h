@@ -35,7 +35,7 @@ shell::Answer run_command(FakeApp& app, Spawn spawn, const std::string& name, nl
   CallProbe probe;
   spawn(brenvo::testing::make_call(app, name, std::move(args), std::move(window), probe));
   auto answer = probe.wait();
-  if (!answer) return shell::Answer::failure("<no answer>");
+  if (!answer) return shell::Answer{false, "<no answer>"};
   app.drain();  // every request the command posted has been carried out
   EXPECT_EQ(probe.answer_count(), 1u);
   EXPECT_TRUE(probe.answered_on_worker());
@@ -45,8 +45,8 @@ shell::Answer run_command(FakeApp& app, Spawn spawn, const std::string& name, nl
 // What the desktop API sends for a command that takes nothing from the page.
 inline const nlohmann::json kNoArgs = nlohmann::json::object();
 
-inline shell::Answer ok(std::string body) { return shell::Answer::success(std::move(body)); }
-inline shell::Answer error(std::string text) { return shell::Answer::failure(std::move(text)); }
+inline shell::Answer ok(std::string body) { return shell::Answer{true, std::move(body)}; }
+inline shell::Answer error(std::string text) { return shell::Answer{false, std::move(text)}; }
 
 // The whole content of a file a command wrote.
 inline std::string read_file(const std::filesystem::path& path) {

@@ -1,6 +1,12 @@
-// The command dispatcher: byte-exact names, matched by length first.
+// The command dispatcher and the table of own commands: byte-exact names, matched by length first.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_shell.h"
 #include "main/dispatch.h"
@@ -22,23 +28,22 @@ void record(shell::CommandCall call) {
   spawned().emplace_back(kName);
 }
 
-#define BRENVO_COMMAND_NAMES(X)                                                                              \
-  X(print_pdf)                                                                                               \
-  X(window_close) X(open_external) X(set_badge_count) X(window_minimize) X(window_maximize)                  \
-      X(read_watch_file) X(open_oauth_window) X(save_to_downloads) X(pick_watch_folder) X(scan_watch_folder) \
-          X(clear_watch_folder) X(watch_folder_status) X(set_default_mail_app) X(default_mail_app_status)
+// The program's table with a recorder in place of each spawner.
+#define BRENVO_OWN_COMMAND(name, spawner, reads) constexpr char k_##name[] = #name;
+#include "main/own_commands.def"
+#undef BRENVO_OWN_COMMAND
 
-#define BRENVO_DECLARE_NAME(name) constexpr char k_##name[] = #name;
-BRENVO_COMMAND_NAMES(BRENVO_DECLARE_NAME)
-#undef BRENVO_DECLARE_NAME
+constexpr OwnCommand kRecorders[] = {
+#define BRENVO_OWN_COMMAND(name, spawner, reads) {#name, record<k_##name>, reads},
+#include "main/own_commands.def"
+#undef BRENVO_OWN_COMMAND
+};
 
-#define BRENVO_SPAWNER(name) .name = record<k_##name>,
-constexpr CommandSpawners kRecorders{BRENVO_COMMAND_NAMES(BRENVO_SPAWNER)};
-#undef BRENVO_SPAWNER
-
-#define BRENVO_NAME_TEXT(name) #name,
-const std::vector<std::string> kCommandNames = {BRENVO_COMMAND_NAMES(BRENVO_NAME_TEXT)};
-#undef BRENVO_NAME_TEXT
+const std::vector<std::string> kCommandNames = {
+    "print_pdf",         "window_close",       "open_external",       "set_badge_count",
+    "window_minimize",   "window_maximize",    "read_watch_file",     "open_oauth_window",
+    "save_to_downloads", "pick_watch_folder",  "scan_watch_folder",   "clear_watch_folder",
+    "watch_folder_status", "set_default_mail_app", "default_mail_app_status"};
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -50,6 +55,15 @@ class DispatchTest : public ::testing::Test {
   }
   testing::FakeApp app;
 };
+
+TEST_F(DispatchTest, TheTableHoldsTheFifteenCommands) {
+  std::vector<std::string> table;
+  for (const OwnCommand& command : own_commands()) table.emplace_back(command.name);
+  std::vector<std::string> expected = kCommandNames;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(table, expected);
+  for (const OwnCommand& command : own_commands()) EXPECT_NE(command.spawn, nullptr) << command.name;
+}
 
 TEST_F(DispatchTest, EachOfTheFifteenGoesToItsOwnCommand) {
   ASSERT_EQ(kCommandNames.size(), 15u);
@@ -89,6 +103,47 @@ TEST_F(DispatchTest, AnUnhandledCallStaysWithTheCaller) {
   EXPECT_FALSE(dispatch_command(call, kRecorders));
   EXPECT_FALSE(call.responder.answered());
   EXPECT_EQ(call.name, "nope");
+}
+
+}  // namespace
+}  // namespace brenvo
+
+namespace brenvo {
+namespace {
+
+// The README's command reference: each "- `name` (reads `a`, `b`): …" line of its section, as
+// the name and the comma-separated keys it reads.
+std::vector<std::pair<std::string, std::string>> readme_command_reference() {
+  std::ifstream readme(BRENVO_TEST_DATA_DIR "/../../README.md");
+  EXPECT_TRUE(readme) << "README.md not found";
+  std::vector<std::pair<std::string, std::string>> listed;
+  bool in_section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) in_section = line == "## The program's commands";
+    if (!in_section || !line.starts_with("- `")) continue;
+    const auto name_end = line.find('`', 3);
+    std::string name = line.substr(3, name_end - 3);
+    std::string reads;
+    const auto reads_at = line.find(" (reads ", name_end);
+    const auto colon = line.find(':', name_end);
+    if (reads_at != std::string::npos && reads_at < colon) {
+      const std::string keys = line.substr(reads_at + 8, line.find(')', reads_at) - reads_at - 8);
+      for (std::size_t at = keys.find('`'); at != std::string::npos; at = keys.find('`', at)) {
+        const auto end = keys.find('`', at + 1);
+        if (!reads.empty()) reads += ", ";
+        reads += keys.substr(at + 1, end - at - 1);
+        at = end + 1;
+      }
+    }
+    listed.emplace_back(std::move(name), std::move(reads));
+  }
+  return listed;
+}
+
+TEST(OwnCommandReference, TheReadmeListsExactlyTheTablesCommandsAndWhatTheyRead) {
+  std::vector<std::pair<std::string, std::string>> table;
+  for (const OwnCommand& command : own_commands()) table.emplace_back(command.name, command.reads);
+  EXPECT_EQ(readme_command_reference(), table);
 }
 
 }  // namespace

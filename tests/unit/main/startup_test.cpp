@@ -15,7 +15,7 @@
 namespace brenvo {
 namespace {
 
-using shell::PluginKind;
+using shell::ServiceKind;
 using testing::EnvGuard;
 
 // What the injected context builder saw of the thread it ran on.
@@ -59,12 +59,12 @@ TEST_F(StartupTest, InstallsEverythingInOrderAndRuns) {
   EXPECT_EQ(start(), 0);
   EXPECT_TRUE(fatal_texts.empty());
 
-  std::vector<PluginKind> kinds;
-  for (const auto& plugin : builder.plugins) kinds.push_back(plugin.kind);
-  EXPECT_EQ(kinds, (std::vector<PluginKind>{PluginKind::SingleInstance, PluginKind::WindowState,
-                                            PluginKind::Notification, PluginKind::ShellOpen,
-                                            PluginKind::Dialog, PluginKind::DeepLink}));
-  EXPECT_TRUE(builder.plugins[0].on_second_instance);
+  std::vector<ServiceKind> kinds;
+  for (const auto& service : builder.services) kinds.push_back(service.kind);
+  EXPECT_EQ(kinds, (std::vector<ServiceKind>{ServiceKind::SingleInstance, ServiceKind::WindowState,
+                                            ServiceKind::Notification, ServiceKind::ShellOpen,
+                                            ServiceKind::Dialog, ServiceKind::DeepLink}));
+  EXPECT_TRUE(builder.services[0].on_second_instance);
   EXPECT_TRUE(builder.invoke_handler);
   EXPECT_TRUE(builder.setup);
   EXPECT_EQ(builder.run_calls, 1);
@@ -164,7 +164,7 @@ TEST_F(StartupTest, TheDispatcherIsTheProgramsOwn) {
 
 TEST_F(StartupTest, LaterLaunchesReachTheRunningInstance) {
   ASSERT_EQ(start(), 0);
-  app.on_loop([&] { builder.plugins[0].on_second_instance(app, {"brenvo", "--x"}, "/"); });
+  app.on_loop([&] { builder.services[0].on_second_instance(app, {"brenvo", "--x"}, "/"); });
   EXPECT_EQ(app.deep_links().handled_args, (std::vector<std::vector<std::string>>{{"brenvo", "--x"}}));
   EXPECT_TRUE(app.window("main")->focused);
 }

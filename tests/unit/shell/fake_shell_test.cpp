@@ -208,7 +208,7 @@ TEST(FakeAppTest, MakeCallBuildsACallWhoseProbeSeesEachAnswer) {
   EXPECT_EQ(std::get<nlohmann::json>(call.args), (nlohmann::json{{"url", "x"}}));
 
   EXPECT_FALSE(call.responder.answered());
-  shell::answer_invoke(call, shell::Answer::success("null"));
+  shell::answer_invoke(call, shell::null_body());
   EXPECT_TRUE(call.responder.answered());
   const auto answer = probe.wait();
   ASSERT_TRUE(answer);

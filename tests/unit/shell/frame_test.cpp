@@ -265,8 +265,8 @@ TEST_F(FrameCallTest, ASecondAnswerIsIgnored) {
   CallProbe probe;
   spawn_command_task(make_call(app_, "open_external", nlohmann::json::object(), std::nullopt, probe),
                      [](CommandCall& call) -> CommandResult {
-                       answer_invoke(call, Answer::failure("first"));
-                       answer_invoke(call, Answer::success("\"second\""));
+                       answer_invoke(call, fail_command("first"));
+                       answer_invoke(call, std::string("\"second\""));
                        return std::string("\"third\"");
                      });
   const auto answer = probe.wait();

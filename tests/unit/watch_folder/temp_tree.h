@@ -98,7 +98,7 @@ shell::Answer run_command(FakeApp& app, Spawn spawn, const std::string& name,
   auto answer = probe.wait();
   EXPECT_TRUE(answer.has_value()) << name << " was not answered";
   EXPECT_TRUE(probe.answered_on_worker());
-  return answer.value_or(shell::Answer::failure("<no answer>"));
+  return answer.value_or(shell::Answer{false, "<no answer>"});
 }
 
 }  // namespace brenvo::testing

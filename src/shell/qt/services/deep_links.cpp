@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/posix/xdg/desktop_entries.h"
+#include "shell/page_call.h"
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
@@ -248,17 +249,17 @@ Status DeepLinks::register_schemes() {
   return {};
 }
 
-std::optional<Answer> handle_deep_link_command(std::string_view key, const nlohmann::json&,
+std::optional<CommandResult> handle_deep_link_command(std::string_view key, const nlohmann::json&,
                                                DeepLinkService* service) {
   if (!key.starts_with(kDeepLinkKeyPrefix)) return std::nullopt;
   const std::string_view command = key.substr(kDeepLinkKeyPrefix.size());
   if (command != "get_current" || !service) {
-    return Answer::failure("Command " + std::string(key) + " is not available in this shell");
+    return fail_command(not_available_text(key));
   }
   auto urls = service->current_urls();
-  if (!urls) return Answer::failure(std::move(urls).error());
-  if (!urls->has_value()) return Answer::success("null");
-  return Answer::success(json_list(**urls));
+  if (!urls) return fail_command(std::move(urls).error());
+  if (!urls->has_value()) return CommandResult("null");
+  return CommandResult(json_list(**urls));
 }
 
 }  // namespace brenvo::shell::qt

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app.h"
-#include "shell/command.h"
+#include "shell/command_frame.h"
 #include "shell/services.h"
 
 namespace brenvo::shell::qt {
@@ -62,7 +62,7 @@ class DeepLinks final : public DeepLinkService {
 
 // Answers the admitted `plugin:deep-link|…` keys: get_current gives the current URLs (a JSON
 // list) or null. Nothing for keys of other components.
-std::optional<Answer> handle_deep_link_command(std::string_view key, const nlohmann::json& args,
+std::optional<CommandResult> handle_deep_link_command(std::string_view key, const nlohmann::json& args,
                                                DeepLinkService* service);
 
 }  // namespace brenvo::shell::qt

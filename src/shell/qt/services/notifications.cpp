@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "formats/json.h"
+#include "shell/page_call.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -20,10 +21,6 @@ constexpr std::string_view kNotificationKeyPrefix = "plugin:notification|";
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-
-std::string unavailable(std::string_view key) {
-  return "Command " + std::string(key) + " is not available in this shell";
-}
 
 // The server reads the body as markup when it says so; then the page's text is escaped.
 QString body_markup_escaped(const QString& text) { return text.toHtmlEscaped(); }
@@ -74,24 +71,24 @@ Result<std::string> text_option(const json& options, const char* key, std::strin
   return it->get<std::string>();
 }
 
-Answer notify(std::string_view command, const json& args) {
+CommandResult notify(std::string_view command, const json& args) {
   // The page namespace sends {options: {title, body, ...}}; a flat object is read the same way.
   const json* options = &args;
   if (args.is_object()) {
     if (const auto it = args.find("options"); it != args.end() && it->is_object()) options = &*it;
   }
   if (!options->is_object()) {
-    return Answer::failure("invalid args `options` for command `" + std::string(command) +
+    return fail_command("invalid args `options` for command `" + std::string(command) +
                            "`: invalid type: " + formats::describe_json_value(*options) + ", expected a map");
   }
   auto title = text_option(*options, "title", command);
-  if (!title) return Answer::failure(std::move(title).error());
+  if (!title) return fail_command(std::move(title).error());
   auto body = text_option(*options, "body", command);
-  if (!body) return Answer::failure(std::move(body).error());
-  if (title->empty() && body->empty()) return Answer::failure("A notification needs a title or a body");
+  if (!body) return fail_command(std::move(body).error());
+  if (title->empty() && body->empty()) return fail_command("A notification needs a title or a body");
   auto shown = show_desktop_notification({std::move(*title), std::move(*body)});
-  if (!shown) return Answer::failure(std::move(shown).error());
-  return Answer::success("null");
+  if (!shown) return fail_command(std::move(shown).error());
+  return CommandResult("null");
 }
 
 }  // namespace
@@ -127,17 +124,17 @@ Status show_desktop_notification(const DesktopNotification& notification, std::s
   return {};
 }
 
-std::optional<Answer> handle_notification_command(std::string_view key, const nlohmann::json& args) {
+std::optional<CommandResult> handle_notification_command(std::string_view key, const nlohmann::json& args) {
   if (!key.starts_with(kNotificationKeyPrefix)) return std::nullopt;
   const std::string_view command = key.substr(kNotificationKeyPrefix.size());
-  if (command == "is_permission_granted") return Answer::success("true");
+  if (command == "is_permission_granted") return CommandResult("true");
   if (command == "request_permission" || command == "permission_state" || command == "check_permissions") {
-    return Answer::success("\"granted\"");
+    return CommandResult("\"granted\"");
   }
   if (command == "notify" || command == "show") return notify(command, args);
   // Nothing is scheduled for later, and shown notifications belong to the desktop's server.
-  if (command == "get_pending" || command == "get_active") return Answer::success("[]");
-  return Answer::failure(unavailable(key));
+  if (command == "get_pending" || command == "get_active") return CommandResult("[]");
+  return fail_command(not_available_text(key));
 }
 
 }  // namespace brenvo::shell::qt

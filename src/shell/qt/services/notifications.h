@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "shell/command.h"
+#include "shell/command_frame.h"
 
 namespace brenvo::shell::qt {
 
@@ -31,6 +31,6 @@ inline constexpr std::chrono::milliseconds kNotifyTimeout{3000};
 Status show_desktop_notification(const DesktopNotification& notification, std::string_view bus_address = {});
 
 // Answers the `plugin:notification|…` keys; nothing for keys of other components.
-std::optional<Answer> handle_notification_command(std::string_view key, const nlohmann::json& args);
+std::optional<CommandResult> handle_notification_command(std::string_view key, const nlohmann::json& args);
 
 }  // namespace brenvo::shell::qt

@@ -13,6 +13,7 @@
 
 #include "platform/fs.h"
 #include "formats/json.h"
+#include "shell/page_call.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -78,10 +79,6 @@ QSize bounded_to(QSize size, const QScreen* screen) {
 void set_state_bit(QWidget& window, Qt::WindowState bit, bool on) {
   const Qt::WindowStates states = window.windowState();
   if (states.testFlag(bit) != on) window.setWindowState(on ? states | bit : states & ~bit);
-}
-
-std::string unavailable(std::string_view key) {
-  return "Command " + std::string(key) + " is not available in this shell";
 }
 
 std::string argument_failure(std::string_view command, std::string_view key, std::string_view reason) {
@@ -311,37 +308,37 @@ Status WindowStateKeeper::write_file() {
   return {};
 }
 
-std::optional<Answer> WindowStateKeeper::handle_command(std::string_view key, const nlohmann::json& args) {
+std::optional<CommandResult> WindowStateKeeper::handle_command(std::string_view key, const nlohmann::json& args) {
   if (!key.starts_with(kWindowStateKeyPrefix)) return std::nullopt;
   const std::string_view command = key.substr(kWindowStateKeyPrefix.size());
 
-  if (command == "filename") return Answer::success(formats::to_json_string(kWindowStateFile));
+  if (command == "filename") return CommandResult(formats::to_json_string(kWindowStateFile));
 
   if (command == "save_window_state") {
     auto flags = flags_arg(args, command);
-    if (!flags) return Answer::failure(std::move(flags).error());
+    if (!flags) return fail_command(std::move(flags).error());
     for (const auto& [object, label] : labels_) capture(label, static_cast<const QWidget&>(*object), *flags);
     save_timer_->stop();
-    if (auto written = write_file(); !written) return Answer::failure(std::move(written).error());
-    return Answer::success("null");
+    if (auto written = write_file(); !written) return fail_command(std::move(written).error());
+    return CommandResult("null");
   }
 
   if (command == "restore_state") {
     auto label = label_arg(args, command);
-    if (!label) return Answer::failure(std::move(label).error());
+    if (!label) return fail_command(std::move(label).error());
     auto flags = flags_arg(args, command);
-    if (!flags) return Answer::failure(std::move(flags).error());
+    if (!flags) return fail_command(std::move(flags).error());
     QWidget* window = nullptr;
     for (const auto& [object, tracked_label] : labels_) {
       if (tracked_label == *label) window = static_cast<QWidget*>(object);
     }
-    if (!window) return Answer::failure("Couldn't find a window with label `" + *label + "`");
+    if (!window) return fail_command("Couldn't find a window with label `" + *label + "`");
     const auto saved = states_.find(*label);
     if (saved != states_.end()) apply(saved->second, *window, *flags, /*live=*/true);
-    return Answer::success("null");
+    return CommandResult("null");
   }
 
-  return Answer::failure(unavailable(key));
+  return fail_command(not_available_text(key));
 }
 
 }  // namespace brenvo::shell::qt

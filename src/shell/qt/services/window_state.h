@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "shell/command.h"
+#include "shell/command_frame.h"
 
 class QObject;
 class QTimer;
@@ -80,7 +80,7 @@ class WindowStateKeeper {
 
   // Answers the admitted `plugin:window-state|…` keys (filename, save_window_state,
   // restore_state); nothing for keys of other components.
-  std::optional<Answer> handle_command(std::string_view key, const nlohmann::json& args);
+  std::optional<CommandResult> handle_command(std::string_view key, const nlohmann::json& args);
 
   const std::string& file_path() const { return path_; }
   // The states as they would be written now.

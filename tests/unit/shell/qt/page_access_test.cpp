@@ -39,16 +39,15 @@ TEST(WindowMoveAccess, OnlyPagesAdmittedForTheWindowCommands) {
       {"main", "https://brenvohq.com:8443/app/", false},
   };
   for (const auto& c : cases) {
-    std::optional<web::Url> url;
-    if (c.page != nullptr) url = *web::parse_url(c.page);
-    const PageOriginView page{c.page == nullptr, url ? &*url : nullptr};
+    PageOrigin page{c.page == nullptr, std::nullopt};
+    if (c.page != nullptr) page.url = *web::parse_url(c.page);
     EXPECT_EQ(admits_window_move(app_access_check(), c.window, page), c.admitted) << c.page;
     // The same verdict as the window commands themselves.
-    EXPECT_EQ(admit_page_call(app_access_check(), "window_minimize", c.window, page).has_value(), c.admitted);
+    EXPECT_EQ(admit_page_call(app_access_check(), "window_minimize", c.window, c.window, page).has_value(), c.admitted);
   }
   // Before anything has loaded the page has no origin, and nothing is admitted.
-  EXPECT_FALSE(admits_window_move(app_access_check(), "main", PageOriginView{}));
-  EXPECT_FALSE(admit_page_call(app_access_check(), "window_close", "main", PageOriginView{}));
+  EXPECT_FALSE(admits_window_move(app_access_check(), "main", PageOrigin{}));
+  EXPECT_FALSE(admit_page_call(app_access_check(), "window_close", "main", "main", PageOrigin{}));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(DeepLinks, LaterArgumentsAreRecordedAndAnnouncedAsAJsonList) {
   ASSERT_TRUE(urls.ok() && urls->has_value());
   EXPECT_EQ(urls->value().size(), 2u);
 
-  auto answer = handle_deep_link_command("plugin:deep-link|get_current", nlohmann::json::object(), &links);
+  auto answer = testing::settled(handle_deep_link_command("plugin:deep-link|get_current", nlohmann::json::object(), &links));
   ASSERT_TRUE(answer && answer->ok);
   EXPECT_EQ(answer->body, payloads[0]);
 }
@@ -62,12 +62,12 @@ TEST(DeepLinks, LaterArgumentsAreRecordedAndAnnouncedAsAJsonList) {
 TEST(DeepLinks, PageKeys) {
   FakeApp app;
   DeepLinks links(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
-  auto current = handle_deep_link_command("plugin:deep-link|get_current", {}, &links);
+  auto current = testing::settled(handle_deep_link_command("plugin:deep-link|get_current", {}, &links));
   ASSERT_TRUE(current);
   EXPECT_TRUE(current->ok);
   EXPECT_EQ(current->body, "null");
 
-  auto other = handle_deep_link_command("plugin:deep-link|register", {{"protocol", "x"}}, &links);
+  auto other = testing::settled(handle_deep_link_command("plugin:deep-link|register", {{"protocol", "x"}}, &links));
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->ok);
   EXPECT_EQ(other->body, "Command plugin:deep-link|register is not available in this shell");

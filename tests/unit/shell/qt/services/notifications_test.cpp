@@ -36,14 +36,14 @@ TEST(Notifications, PermissionIsGrantedAndNothingIsPending) {
       {"plugin:notification|get_active", "[]"},
   };
   for (const auto& expected : answers) {
-    auto answer = handle_notification_command(expected.key, json::object());
+    auto answer = testing::settled(handle_notification_command(expected.key, json::object()));
     ASSERT_TRUE(answer) << expected.key;
     EXPECT_TRUE(answer->ok) << expected.key;
     EXPECT_EQ(answer->body, expected.body) << expected.key;
   }
   for (const char* key : {"plugin:notification|cancel", "plugin:notification|create_channel",
                           "plugin:notification|register_listener", "plugin:notification|batch"}) {
-    auto answer = handle_notification_command(key, json::object());
+    auto answer = testing::settled(handle_notification_command(key, json::object()));
     ASSERT_TRUE(answer) << key;
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->body, "Command " + std::string(key) + " is not available in this shell");
@@ -63,7 +63,7 @@ TEST(Notifications, ArgumentsThatAreNoNotificationAreRefusedBeforeTheBus) {
       {json::array(), "invalid args `options` for command `notify`: invalid type: sequence, expected a map"},
   };
   for (const auto& c : cases) {
-    auto answer = handle_notification_command("plugin:notification|notify", c.args);
+    auto answer = testing::settled(handle_notification_command("plugin:notification|notify", c.args));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->body, c.failure) << c.args.dump();
@@ -75,7 +75,7 @@ TEST(Notifications, NotifyWithoutASessionBusFailsClearly) {
   TempFolder folder;
   EnvGuard no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.file("no-bus-here"));
   for (const char* key : {"plugin:notification|notify", "plugin:notification|show"}) {
-    auto answer = handle_notification_command(key, {{"options", {{"title", "New mail"}}}});
+    auto answer = testing::settled(handle_notification_command(key, {{"options", {{"title", "New mail"}}}}));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_TRUE(answer->body.starts_with("Notifications are not available: there is no session bus"))

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the service tests share: one QApplication on the offscreen platform, event pumping with
+// What the service tests share: a command outcome as the page gets it, one QApplication on the offscreen platform, event pumping with
 // a deadline, a private temporary folder and an environment variable set for one test.
 
 #include <stdlib.h>
@@ -14,11 +14,18 @@
 #include <string>
 
 #include "env_guard.h"
+#include "shell/command_frame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 namespace brenvo::testing {
+
+// A service's command outcome as the page would get it.
+inline std::optional<shell::Answer> settled(std::optional<shell::CommandResult> result) {
+  if (!result) return std::nullopt;
+  return shell::to_answer(std::move(*result));
+}
 
 // Made once and kept to the end of the process: the services need an event loop, windows need
 // a QApplication.

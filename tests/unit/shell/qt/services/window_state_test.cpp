@@ -160,7 +160,7 @@ TEST_F(WindowStateTest, PageKeys) {
   window.setGeometry(20, 30, 400, 300);
   keeper.track("main", window);
 
-  auto filename = keeper.handle_command("plugin:window-state|filename", nlohmann::json::object());
+  auto filename = testing::settled(keeper.handle_command("plugin:window-state|filename", nlohmann::json::object()));
   ASSERT_TRUE(filename && filename->ok);
   EXPECT_EQ(filename->body, "\".window-state.json\"");
 
@@ -168,13 +168,13 @@ TEST_F(WindowStateTest, PageKeys) {
   // moves of its own, so only the page's call takes its state.)
   keeper.save_all();
   window.setGeometry(80, 90, 500, 350);
-  auto size_only = keeper.handle_command("plugin:window-state|save_window_state", {{"flags", kStateSize}});
+  auto size_only = testing::settled(keeper.handle_command("plugin:window-state|save_window_state", {{"flags", kStateSize}}));
   ASSERT_TRUE(size_only && size_only->ok) << size_only->body;
   EXPECT_EQ(saved().at("main"), (WindowState{20, 30, 500, 350, false, false, true, false}));
 
   // The window is put back where its state says; it stays hidden, as visibility is not asked for.
-  auto restored = keeper.handle_command("plugin:window-state|restore_state",
-                                        {{"label", "main"}, {"flags", kStateSize | kStatePosition}});
+  auto restored = testing::settled(keeper.handle_command("plugin:window-state|restore_state",
+                                        {{"label", "main"}, {"flags", kStateSize | kStatePosition}}));
   ASSERT_TRUE(restored && restored->ok) << restored->body;
   EXPECT_EQ(window.geometry(), QRect(20, 30, 500, 350));
   EXPECT_FALSE(window.isVisible());
@@ -199,7 +199,7 @@ TEST_F(WindowStateTest, PageKeys) {
        "Command plugin:window-state|forget is not available in this shell"},
   };
   for (const auto& refusal : refusals) {
-    auto answer = keeper.handle_command(refusal.key, refusal.args);
+    auto answer = testing::settled(keeper.handle_command(refusal.key, refusal.args));
     ASSERT_TRUE(answer) << refusal.key;
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->body, refusal.failure);

@@ -1,0 +1,72 @@
+#pragma once
+
+// The page-call pipeline: what becomes of a call that a page sends over the command bridge,
+// from the calling page's origin to its one answer. The shell's adapter supplies the origin (as
+// the web engine has it, never as the message tells it), the channel the answer leaves by and
+// the admission; the pipeline admits the call, decodes its arguments and routes it to one of
+// the program's own commands or to a command of the shell. Every call is answered exactly once:
+// by the pipeline, or by the command that took it.
+//
+// Threads: runs on the thread the call arrived on (the event-loop thread); the admission and
+// both routes are called there, once per call at most.
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "shell/app.h"
+#include "shell/command.h"
+#include "shell/window.h"
+#include "web/url.h"
+
+namespace brenvo::shell {
+
+// Where the calling page comes from: one of the shell's own local pages, or a remote page with
+// its current address (nothing when that does not parse, which no admission admits).
+struct PageOrigin {
+  bool local = false;
+  std::optional<web::Url> url;
+};
+
+// Who is calling, as the bridge knows it.
+struct PageCaller {
+  std::string webview_label;
+  // The web-view window that holds the calling web view; none when it is not a web-view window.
+  std::optional<WindowRef> window;
+};
+
+// The access check as the pipeline sees it: the rules that admit a call of `key` (the name
+// exactly as the page sent it) from this window, web view and origin, or the refusal's text.
+// The rules are handed on with the call untouched (`CommandCall::rules`).
+using Admission = std::function<Result<std::any>(std::string_view key, std::string_view window_label,
+                                                 std::string_view webview_label, const PageOrigin& origin)>;
+
+// A shell command ("plugin:" key) route: true when the shell carried out the call or a task of
+// the shell now owns it; false when the shell carries out no command of that key.
+using ShellCommandHandler = std::function<bool(CommandCall& call)>;
+
+struct PageCallRoutes {
+  Admission admit;                     // required
+  InvokeHandler own_commands;          // the program's dispatcher (`AppBuilder::set_invoke_handler`)
+  ShellCommandHandler shell_commands;  // the shell's own commands
+};
+
+// The answer of an admitted "plugin:" key that the shell carries out no command for:
+// "Command " + key + " is not available in this shell".
+std::string not_available_text(std::string_view key);
+
+// Takes one page call of `name` with the JSON text `args_json` through the pipeline:
+//   1. admission: refused → the admission's text;
+//   2. arguments: not JSON → "invalid args for command `<name>`: not valid JSON";
+//   3. route: a "plugin:" key goes to the shell's commands (none for it → not_available_text),
+//      any other name to the program's dispatcher (not taken → "Command <name> not found").
+// A route that throws while the call is still in hand answers "Command <name> failed with an
+// internal error"; a call a task has taken is that task's to answer.
+void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
+                      const PageOrigin& origin, std::string name, std::string_view args_json,
+                      Responder responder);
+
+}  // namespace brenvo::shell

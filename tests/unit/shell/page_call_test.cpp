@@ -1,0 +1,168 @@
+// The page-call pipeline on the fake shell: admission, argument decoding, the two routes and
+// the one answer of every call.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "fake_shell.h"
+#include "shell/command_frame.h"
+#include "shell/page_call.h"
+
+namespace brenvo::shell {
+namespace {
+
+using testing::CallProbe;
+
+// What the admission and the routes were handed, and how they answer.
+struct Routes {
+  std::vector<std::string> admitted_keys;
+  std::string seen_window_label;
+  std::string seen_webview_label;
+  bool seen_local = false;
+  std::optional<std::string> seen_url;
+  std::vector<std::string> shell_calls;
+  std::vector<std::string> own_calls;
+  std::optional<std::string> seen_rules;
+  std::optional<std::string> seen_label_arg;
+
+  PageCallRoutes make() {
+    PageCallRoutes routes;
+    routes.admit = [this](std::string_view key, std::string_view window_label, std::string_view webview_label,
+                          const PageOrigin& origin) -> Result<std::any> {
+      seen_window_label = window_label;
+      seen_webview_label = webview_label;
+      seen_local = origin.local;
+      if (origin.url) seen_url = origin.url->href();
+      if (key.starts_with("refused")) return fail("Command " + std::string(key) + " not allowed by ACL");
+      admitted_keys.emplace_back(key);
+      return std::any(std::string("rules of ") + std::string(key));
+    };
+    routes.shell_commands = [this](CommandCall& call) {
+      shell_calls.push_back(call.name);
+      if (call.name != "plugin:window|title") return false;
+      answer_invoke(call, std::string("\"Brenvo\""));
+      return true;
+    };
+    routes.own_commands = [this](CommandCall& call) {
+      own_calls.push_back(call.name);
+      if (const auto* rules = std::any_cast<std::string>(&call.rules)) seen_rules = *rules;
+      const auto& args = std::get<nlohmann::json>(call.args);
+      if (args.contains("label")) seen_label_arg = args["label"].get<std::string>();
+      if (call.name == "throws") throw std::runtime_error("broken");
+      if (call.name == "throws_in_task") {
+        spawn_command_task(std::move(call), [](CommandCall&) -> CommandResult { throw std::runtime_error("x"); });
+        return true;
+      }
+      if (call.name != "print_pdf") return false;
+      spawn_command_task(std::move(call), [](CommandCall&) -> CommandResult { return null_body(); });
+      return true;
+    };
+    return routes;
+  }
+};
+
+struct Sent {
+  std::optional<Answer> answer;
+  std::size_t answers = 0;
+};
+
+class PageCallTest : public ::testing::Test {
+ protected:
+  Sent send(const std::string& name, std::string_view args_json, const PageOrigin& origin = local_page()) {
+    CallProbe probe;
+    auto responder = testing::make_call(app, "", {}, std::nullopt, probe).responder;
+    const PageCaller caller{"main", WindowRef{"main", 7}};
+    const PageCallRoutes page_routes = routes.make();
+    handle_page_call(page_routes, app, caller, origin, name, args_json, std::move(responder));
+    Sent sent;
+    sent.answer = probe.wait(std::chrono::seconds(5));
+    sent.answers = probe.answer_count();
+    return sent;
+  }
+  static PageOrigin local_page() { return PageOrigin{true, std::nullopt}; }
+
+  testing::FakeApp app;
+  Routes routes;
+};
+
+TEST_F(PageCallTest, EachCallEndsInExactlyOneAnswer) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string args;
+    bool ok;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"refused", "refused_command", "{}", false, "Command refused_command not allowed by ACL"},
+      {"refused before its arguments are read", "refused_too", "{", false, "Command refused_too not allowed by ACL"},
+      {"bad JSON", "print_pdf", "{\"path\":", false, "invalid args for command `print_pdf`: not valid JSON"},
+      {"unknown own name", "print_pdfs", "{}", false, "Command print_pdfs not found"},
+      {"granted shell command", "plugin:window|title", "{}", true, "\"Brenvo\""},
+      {"admitted shell key not carried out", "plugin:path|join", "{}", false,
+       "Command plugin:path|join is not available in this shell"},
+      {"own command", "print_pdf", "{\"path\":\"a.pdf\"}", true, "null"},
+      {"a command that throws", "throws", "{}", false, "Command throws failed with an internal error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Sent sent = send(c.name, c.args);
+    ASSERT_TRUE(sent.answer);
+    EXPECT_EQ(sent.answer->ok, c.ok);
+    EXPECT_EQ(sent.answer->body, c.body);
+    app.drain();
+    EXPECT_EQ(sent.answers, 1u);
+  }
+}
+
+TEST_F(PageCallTest, EachCallReachesOneRouteOnlyOnceAdmittedAndDecoded) {
+  (void)send("refused_command", "{}");
+  (void)send("print_pdf", "[");
+  EXPECT_TRUE(routes.own_calls.empty());
+  EXPECT_TRUE(routes.shell_calls.empty());
+
+  (void)send("plugin:window|title", "{}");
+  (void)send("plugin:window-state|filename", "{}");
+  EXPECT_EQ(routes.shell_calls, (std::vector<std::string>{"plugin:window|title", "plugin:window-state|filename"}));
+  EXPECT_TRUE(routes.own_calls.empty());
+
+  (void)send("print_pdf", "{\"label\":\"oauth\"}");
+  EXPECT_EQ(routes.own_calls, std::vector<std::string>{"print_pdf"});
+  EXPECT_EQ(routes.seen_label_arg, "oauth");
+  // The admission's rules go on with the call.
+  EXPECT_EQ(routes.seen_rules, "rules of print_pdf");
+}
+
+TEST_F(PageCallTest, TheAdmissionSeesTheOriginTheShellGaveAndTheCaller) {
+  auto page = web::parse_url("https://app.brenvohq.com/inbox");
+  ASSERT_TRUE(page);
+  (void)send("print_pdf", "{}", PageOrigin{false, *page});
+  EXPECT_FALSE(routes.seen_local);
+  EXPECT_EQ(routes.seen_url, "https://app.brenvohq.com/inbox");
+  EXPECT_EQ(routes.seen_window_label, "main");
+  EXPECT_EQ(routes.seen_webview_label, "main");
+
+  (void)send("print_pdf", "{}");
+  EXPECT_TRUE(routes.seen_local);
+}
+
+TEST_F(PageCallTest, ACallATaskTookIsThatTasksToAnswer) {
+  // The task fails with an internal fault after taking the call: the pipeline adds no answer.
+  CallProbe probe;
+  auto responder = testing::make_call(app, "", {}, std::nullopt, probe).responder;
+  const PageCallRoutes page_routes = routes.make();
+  handle_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}}, local_page(), "throws_in_task",
+                   "{}", std::move(responder));
+  // Once the task has released the call, only the probe still holds its state.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (probe.state.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(probe.state.use_count(), 1);
+  EXPECT_EQ(probe.answer_count(), 0u);
+}
+
+}  // namespace
+}  // namespace brenvo::shell
