@@ -164,9 +164,8 @@ std::string Url::origin() const {
 // https://url.spec.whatwg.org/#api-url-parser: the base is parsed first, and a base that fails is the
 // failure.
 Result<Url> parse_url(std::string_view input, std::string_view base) {
-  auto parsed_base = parse_url(base, nullptr);
-  if (!parsed_base) return fail(std::move(parsed_base).error());
-  return parse_url(input, &*parsed_base);
+  BRENVO_TRY(const Url parsed_base, parse_url(base, nullptr));
+  return parse_url(input, &parsed_base);
 }
 
 }  // namespace brenvo::web

@@ -864,7 +864,7 @@ Result<Url> parse_url(std::string_view input, const Url* base) {
   // The URL is built inside the result, so returning it moves nothing.
   Result<Url> result{Url()};
   UrlStateMachine machine(input, base, *result, std::nullopt);
-  if (auto status = machine.run(); !status) return fail(std::move(status).error());
+  BRENVO_TRY_STATUS(machine.run());
   machine.reserialize_url();
   return result;
 }

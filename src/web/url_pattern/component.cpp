@@ -9,12 +9,10 @@ namespace brenvo::web::url_pattern {
 // failure: a part list with a regular-expression group is refused.
 Result<Component> compile_component(std::string_view input, EncodingCallback encode,
                                     const PatternOptions& options) {
-  auto parts = parse_pattern_string(input, options, encode);
-  if (!parts) return fail(std::move(parts).error());
-  std::string pattern_string = generate_pattern_string(*parts, options);
-  auto matcher = ComponentMatcher::create(std::move(*parts), options);
-  if (!matcher) return fail(std::move(matcher).error());
-  return Component{std::move(pattern_string), std::move(*matcher)};
+  BRENVO_TRY(std::vector<Part> parts, parse_pattern_string(input, options, encode));
+  std::string pattern_string = generate_pattern_string(parts, options);
+  BRENVO_TRY(ComponentMatcher matcher, ComponentMatcher::create(std::move(parts), options));
+  return Component{std::move(pattern_string), std::move(matcher)};
 }
 
 // https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme

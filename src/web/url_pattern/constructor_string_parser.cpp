@@ -159,9 +159,9 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
 
 // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
 Status ConstructorStringParser::compute_protocol_matches_special_scheme() {
-  auto protocol = compile_component(make_component_string(), canonicalize_protocol, kDefaultOptions);
-  if (!protocol) return fail(std::move(protocol).error());
-  protocol_matches_special_scheme_ = matches_a_special_scheme(protocol->matcher);
+  BRENVO_TRY(const Component protocol,
+             compile_component(make_component_string(), canonicalize_protocol, kDefaultOptions));
+  protocol_matches_special_scheme_ = matches_a_special_scheme(protocol.matcher);
   return {};
 }
 
@@ -173,7 +173,7 @@ Status ConstructorStringParser::step() {
       break;
     case State::kProtocol:
       if (is_protocol_suffix()) {
-        if (auto status = compute_protocol_matches_special_scheme(); !status) return status;
+        BRENVO_TRY_STATUS(compute_protocol_matches_special_scheme());
         State next_state = State::kPathname;
         std::size_t skip = 1;
         if (next_is_authority_slashes()) {
@@ -246,9 +246,7 @@ Status ConstructorStringParser::step() {
 // Steps 1 to 4 of https://urlpattern.spec.whatwg.org/#parse-a-constructor-string in order; step 2.5 is
 // step().
 Result<UrlPatternInit> ConstructorStringParser::run() {
-  auto tokens = tokenize(input_, TokenizePolicy::kLenient);
-  if (!tokens) return fail(std::move(tokens).error());
-  tokens_ = std::move(*tokens);
+  BRENVO_TRY(tokens_, tokenize(input_, TokenizePolicy::kLenient));
 
   while (token_index_ < tokens_.size()) {
     token_increment_ = 1;
@@ -289,7 +287,7 @@ Result<UrlPatternInit> ConstructorStringParser::run() {
         continue;
       }
     }
-    if (auto status = step(); !status) return fail(std::move(status).error());
+    BRENVO_TRY_STATUS(step());
     token_index_ += token_increment_;
   }
   // A host without a port means the default port.

@@ -110,10 +110,9 @@ class PatternParser {
 // https://urlpattern.spec.whatwg.org/#maybe-add-a-part-from-the-pending-fixed-value
 Status PatternParser::maybe_add_part_from_pending_fixed_value() {
   if (pending_fixed_value_.empty()) return {};
-  auto encoded = encode_(pending_fixed_value_);
-  if (!encoded) return fail(std::move(encoded).error());
+  BRENVO_TRY(std::string encoded, encode_(pending_fixed_value_));
   pending_fixed_value_.clear();
-  parts_.push_back({PartType::kFixedText, std::move(*encoded), Modifier::kNone, {}, {}, {}});
+  parts_.push_back({PartType::kFixedText, std::move(encoded), Modifier::kNone, {}, {}, {}});
   return {};
 }
 
@@ -132,13 +131,12 @@ Status PatternParser::add_part(std::string prefix, const Token* name_token,
     pending_fixed_value_ += prefix;
     return {};
   }
-  if (auto status = maybe_add_part_from_pending_fixed_value(); !status) return status;
+  BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
   if (name_token == nullptr && regexp_or_wildcard_token == nullptr) {
     // "{text}?": fixed text with a modifier, a part of its own.
     if (prefix.empty()) return {};
-    auto encoded = encode_(prefix);
-    if (!encoded) return fail(std::move(encoded).error());
-    parts_.push_back({PartType::kFixedText, std::move(*encoded), modifier, {}, {}, {}});
+    BRENVO_TRY(std::string encoded, encode_(prefix));
+    parts_.push_back({PartType::kFixedText, std::move(encoded), modifier, {}, {}, {}});
     return {};
   }
 
@@ -168,20 +166,16 @@ Status PatternParser::add_part(std::string prefix, const Token* name_token,
   }
   if (is_duplicate_name(name)) return fail("duplicate group name \"" + name + "\" in pattern");
 
-  auto encoded_prefix = encode_(prefix);
-  if (!encoded_prefix) return fail(std::move(encoded_prefix).error());
-  auto encoded_suffix = encode_(suffix);
-  if (!encoded_suffix) return fail(std::move(encoded_suffix).error());
-  parts_.push_back({type, std::move(regexp_value), modifier, std::move(name), std::move(*encoded_prefix),
-                    std::move(*encoded_suffix)});
+  BRENVO_TRY(std::string encoded_prefix, encode_(prefix));
+  BRENVO_TRY(std::string encoded_suffix, encode_(suffix));
+  parts_.push_back({type, std::move(regexp_value), modifier, std::move(name), std::move(encoded_prefix),
+                    std::move(encoded_suffix)});
   return {};
 }
 
 // Steps 2 to 4 of https://urlpattern.spec.whatwg.org/#parse-a-pattern-string; step 1 is the constructor.
 Result<std::vector<Part>> PatternParser::run(std::string_view input) {
-  auto tokens = tokenize(input, TokenizePolicy::kStrict);
-  if (!tokens) return fail(std::move(tokens).error());
-  tokens_ = std::move(*tokens);
+  BRENVO_TRY(tokens_, tokenize(input, TokenizePolicy::kStrict));
 
   while (index_ < tokens_.size()) {
     // <prefix char><name><regexp or wildcard><modifier>, any of them absent.
@@ -194,13 +188,10 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
         pending_fixed_value_ += prefix;
         prefix.clear();
       }
-      if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
-        return fail(std::move(status).error());
+      BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
       const Token* modifier_token = try_consume_modifier();
-      if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, {}, modifier_token);
-          !status) {
-        return fail(std::move(status).error());
-      }
+      BRENVO_TRY_STATUS(
+          add_part(std::move(prefix), name_token, regexp_or_wildcard_token, {}, modifier_token));
       continue;
     }
     // Plain text is gathered until something else comes.
@@ -218,15 +209,11 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
       std::string suffix = consume_text();
       if (!consume_required(TokenType::kClose)) return fail("unclosed \"{\" group in pattern");
       const Token* modifier_token = try_consume_modifier();
-      if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
-                                 modifier_token);
-          !status) {
-        return fail(std::move(status).error());
-      }
+      BRENVO_TRY_STATUS(add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
+                                 modifier_token));
       continue;
     }
-    if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
-      return fail(std::move(status).error());
+    BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
     if (!consume_required(TokenType::kEnd)) {
       return fail("unexpected \"" + std::string(tokens_[index_].value) + "\" in pattern");
     }

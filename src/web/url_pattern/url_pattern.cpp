@@ -131,19 +131,16 @@ Result<UrlPatternInit> UrlPattern::parse_constructor_string(std::string_view pat
 // compile(init).
 Result<UrlPattern> UrlPattern::compile(std::string_view pattern, std::optional<std::string_view> base_url,
                                        UrlPatternOptions options) {
-  auto init = url_pattern::parse_constructor_string(pattern);
-  if (!init) return fail(std::move(init).error());
-  if (!base_url && !init->protocol) return fail("URL pattern without a protocol needs a base URL");
-  if (base_url) init->base_url = std::string(*base_url);
-  return compile(*init, options);
+  BRENVO_TRY(UrlPatternInit init, url_pattern::parse_constructor_string(pattern));
+  if (!base_url && !init.protocol) return fail("URL pattern without a protocol needs a base URL");
+  if (base_url) init.base_url = std::string(*base_url);
+  return compile(init, options);
 }
 
 // Steps 3 to 19 of https://urlpattern.spec.whatwg.org/#url-pattern-create for a dictionary (step 3.2's
 // separate base URL cannot arise here: the base URL is in the dictionary).
 Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOptions options) {
-  auto processed = process_init(init);
-  if (!processed) return fail(std::move(processed).error());
-  UrlPatternInit& components = *processed;
+  BRENVO_TRY(UrlPatternInit components, process_init(init));
   for (auto* component :
        {&components.protocol, &components.username, &components.password, &components.hostname,
         &components.port, &components.pathname, &components.search, &components.hash}) {
@@ -161,35 +158,28 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
   PatternOptions path_options = kPathnameOptions;
   path_options.ignore_case = options.ignore_case;
 
-  Status status =
-      compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol");
-  if (status)
-    status = compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions,
-                          "username");
-  if (status)
-    status = compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions,
-                          "password");
-  if (status) {
-    const auto hostname_callback =
-        hostname_pattern_is_ipv6(*components.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
-    status =
-        compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname");
+  BRENVO_TRY_STATUS(
+      compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol"));
+  BRENVO_TRY_STATUS(
+      compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions, "username"));
+  BRENVO_TRY_STATUS(
+      compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions, "password"));
+  const auto hostname_callback =
+      hostname_pattern_is_ipv6(*components.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
+  BRENVO_TRY_STATUS(
+      compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname"));
+  BRENVO_TRY_STATUS(compile_into(impl->port, *components.port, canonicalize_port, kDefaultOptions, "port"));
+  // Special schemes have hierarchical paths with "/" segments; others keep their path opaque.
+  if (matches_a_special_scheme(impl->protocol.matcher)) {
+    BRENVO_TRY_STATUS(
+        compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname"));
+  } else {
+    BRENVO_TRY_STATUS(compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname,
+                                   compile_options, "pathname"));
   }
-  if (status) status = compile_into(impl->port, *components.port, canonicalize_port, kDefaultOptions, "port");
-  if (status) {
-    // Special schemes have hierarchical paths with "/" segments; others keep their path opaque.
-    if (matches_a_special_scheme(impl->protocol.matcher)) {
-      status =
-          compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname");
-    } else {
-      status = compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname,
-                            compile_options, "pathname");
-    }
-  }
-  if (status)
-    status = compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search");
-  if (status) status = compile_into(impl->hash, *components.hash, canonicalize_hash, compile_options, "hash");
-  if (!status) return fail(std::move(status).error());
+  BRENVO_TRY_STATUS(
+      compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search"));
+  BRENVO_TRY_STATUS(compile_into(impl->hash, *components.hash, canonicalize_hash, compile_options, "hash"));
   return UrlPattern(std::move(impl));
 }
 

@@ -142,5 +142,14 @@ TEST(PagePatterns, EmptyLabelBeforeTheDomainFollowsTheStandard) {
   EXPECT_TRUE(pattern->test(*parse_url("https://.brenvohq.com/")));
 }
 
+TEST(PagePatterns, RefuseAPatternWithoutAProtocol) {
+  // A grant's page pattern has no base URL to take the protocol from.
+  for (const char* text : {"/app/*", "//brenvohq.com/*", "*"}) {
+    auto pattern = compile_page_pattern(text);
+    ASSERT_FALSE(pattern.ok()) << text;
+    EXPECT_EQ(pattern.error(), "URL pattern without a protocol needs a base URL") << text;
+  }
+}
+
 }  // namespace
 }  // namespace brenvo::context
