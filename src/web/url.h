@@ -1,7 +1,8 @@
 #pragma once
 
 // URLs as the WHATWG URL Standard defines them: the basic URL parser, the URL record, its
-// serializer and origin, and the getters of the URL API.
+// serializer and origin, and the getters of the URL API. A Url is a plain value; parsing is a pure
+// function, safe from any thread.
 
 #include <cstdint>
 #include <optional>

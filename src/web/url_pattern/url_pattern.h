@@ -5,7 +5,8 @@
 //
 // Matching runs on the compiled part lists, without a regular-expression engine. Patterns that
 // hold a regular-expression group ("/:id(\\d+)") are refused when they are compiled; groups that
-// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile.
+// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile. A compiled pattern is
+// immutable; test() and exec() may run on any number of threads at once.
 
 #include <map>
 #include <memory>
