@@ -4,6 +4,7 @@
 
 #include "context/config.h"
 #include "context/manifests.h"
+#include "context/page_pattern.h"
 
 namespace brenvo::context {
 
@@ -125,7 +126,7 @@ std::string command_key(std::string_view component, std::string_view command) {
 }
 
 Result<web::UrlPattern> compile_origin_pattern(std::string_view text) {
-  auto pattern = web::UrlPattern::compile_page_pattern(text);
+  auto pattern = compile_page_pattern(text);
   if (!pattern) return fail("invalid URL pattern \"" + std::string(text) + "\": " + pattern.error());
   return pattern;
 }

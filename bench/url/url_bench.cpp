@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "context/page_pattern.h"
 #include "url_corpus.h"
 #include "web/url.h"
 #include "web/url_pattern/url_pattern.h"
@@ -174,7 +175,7 @@ void BM_Corpus_PagePatternTest(benchmark::State& state) {
   std::vector<UrlPattern> patterns;
   for (const char* text : {"https://brenvohq.com/*", "https://*.brenvohq.com/*", "https://brenvo.app/*",
                            "https://*.brenvo.app/*"}) {
-    patterns.push_back(std::move(*UrlPattern::compile_page_pattern(text)));
+    patterns.push_back(std::move(*brenvo::context::compile_page_pattern(text)));
   }
   std::vector<Url> urls;
   for (const auto& input : corpus()) {

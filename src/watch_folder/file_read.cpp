@@ -70,12 +70,11 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
                                                     std::string_view rel_path) {
   if (auto refusal = check_rel_path_text(rel_path)) return fail(std::move(*refusal));
 
-  auto root = resolve_watch_root(watched_folder);
-  if (!root) return Failure{std::move(root).error()};
+  BRENVO_TRY(const std::string root, resolve_watch_root(watched_folder));
 
   // Every step below the root is looked at itself: a link is refused wherever it stands, even
   // one that leads back inside the folder.
-  std::string walked = *root;
+  std::string walked = root;
   for (const auto& part : split_parts(rel_path)) {
     platform::append_path_component(walked, part);
     const auto info = platform::file_info_no_follow(walked);
@@ -84,7 +83,7 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
 
   const auto canonical = platform::resolve_real_path(walked);
   if (!canonical) return fail(kNotFound);
-  if (!platform::path_starts_with(*canonical, *root)) return fail(kEscapes);
+  if (!platform::path_starts_with(*canonical, root)) return fail(kEscapes);
 
   auto info = platform::file_info(*canonical);
   if (!info) return fail(file_not_found_error(std::move(info).error()));
@@ -98,7 +97,7 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
   // where the open file really is.
   const auto opened_at = platform::resolve_open_file_path(*file);
   if (!opened_at) return fail(read_failed_error(std::move(opened_at).error()));
-  if (!platform::path_starts_with(*opened_at, *root)) return fail(kEscapes);
+  if (!platform::path_starts_with(*opened_at, root)) return fail(kEscapes);
   // The name may have been swapped for a FIFO or a device since it was looked at; the open does
   // not wait on one, and the open object itself decides.
   const auto opened_info = platform::open_file_info(*file);

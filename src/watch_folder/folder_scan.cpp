@@ -82,10 +82,8 @@ void sort_entries_by_name(std::vector<FolderEntry>& entries) {
 }
 
 Result<std::vector<ScanEntry>> scan_watch_root(const std::string& folder) {
-  auto root = resolve_watch_root(folder);
-  if (!root) return Failure{std::move(root).error()};
   ScanState scan;
-  scan.root = std::move(root).value();
+  BRENVO_TRY(scan.root, resolve_watch_root(folder));
   scan_folder(scan, scan.root, 1);
   return std::move(scan.found);
 }

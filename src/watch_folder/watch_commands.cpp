@@ -46,9 +46,8 @@ void spawn_scan_watch_folder(shell::CommandCall call) {
 void spawn_read_watch_file(shell::CommandCall call) {
   shell::spawn_command_task(std::move(call), [](shell::CommandCall& c) -> shell::CommandResult {
     auto& app = shell::invoke_app_handle(c);
-    auto rel_path = shell::take_string_arg(c, "read_watch_file", "relPath");
-    if (!rel_path) return Failure{std::move(rel_path).error()};
-    return read_watch_file(app, *rel_path);
+    BRENVO_TRY(const std::string rel_path, shell::take_string_arg(c, "read_watch_file", "relPath"));
+    return read_watch_file(app, rel_path);
   });
 }
 

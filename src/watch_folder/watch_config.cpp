@@ -147,13 +147,10 @@ Result<std::string> serialize_watch_config(const WatchConfig& config) {
 Result<WatchConfig> parse_watch_config(std::string_view bytes) {
   // The JSON parser would skip a byte-order mark by itself; the stored form never has one.
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return fail("unexpected byte-order mark");
+  // With a handler of our own the parser throws nothing: every syntax error reaches the reader's
+  // parse_error(), which keeps the parser's text, and the parse returns false.
   WatchConfigReader reader;
-  bool parsed = false;
-  try {
-    parsed = nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true);
-  } catch (const nlohmann::json::exception& e) {
-    return fail(e.what());
-  }
+  const bool parsed = nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true);
   auto config = reader.result();
   if (!parsed || !config)
     return fail(reader.error_text().empty() ? "invalid settings file" : reader.error_text());
@@ -192,9 +189,8 @@ Status clear_watch_config(const std::string& folder) {
 }
 
 Result<std::string> current_watch_folder(shell::AppHandle& app) {
-  auto folder = settings_folder(app);
-  if (!folder) return Failure{std::move(folder).error()};
-  auto config = load_watch_config(*folder);
+  BRENVO_TRY(const std::string folder, settings_folder(app));
+  auto config = load_watch_config(folder);
   if (!config) return fail(kNothingWatched);
   return std::move(config->path);
 }

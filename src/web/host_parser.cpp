@@ -18,7 +18,9 @@ struct Ipv4Number {
   std::uint64_t value = 0;
 };
 
-// The IPv4 number parser: decimal, "0x" hexadecimal or "0" octal; nothing on failure.
+// The IPv4 number parser (https://url.spec.whatwg.org/#ipv4-number-parser): decimal, "0x" hexadecimal or "0"
+// octal; nothing on failure. Its validation-error flag is not kept. A value past every valid one stops
+// growing, as only "too large" matters after that.
 std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
   if (input.empty()) return std::nullopt;
   unsigned radix = 10;
@@ -60,7 +62,7 @@ std::size_t split_labels(std::string_view input, std::string_view* parts, std::s
   return count;
 }
 
-// The opaque-host parser.
+// The opaque-host parser (https://url.spec.whatwg.org/#concept-opaque-host-parser).
 Status parse_opaque_host(std::string_view input, std::string& out) {
   for (unsigned char c : input) {
     if (is_forbidden_host_code_point(c)) return fail("invalid domain character");
@@ -78,6 +80,8 @@ constexpr bool is_plain_domain_byte(unsigned char c) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#ends-in-a-number-checker. An all-digit last part is a number without the IPv4
+// number parser; other parts go through it, which gives the Standard's "0x" rule.
 bool ends_in_a_number(std::string_view input) {
   if (!input.empty() && input.back() == '.') input.remove_suffix(1);
   const std::size_t dot = input.rfind('.');
@@ -90,6 +94,7 @@ bool ends_in_a_number(std::string_view input) {
   return parse_ipv4_number(last).has_value();
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-parser
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   std::string_view parts[4];
   if (!input.empty() && input.back() == '.' && input.size() > 1) input.remove_suffix(1);
@@ -111,6 +116,7 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   return static_cast<std::uint32_t>(ipv4);
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-parser
 std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   Ipv6Address address{};
   std::size_t piece_index = 0;
@@ -201,6 +207,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   return address;
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-serializer
 void append_ipv4(std::string& out, std::uint32_t address) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     out += std::to_string((address >> shift) & 0xFF);
@@ -208,8 +215,10 @@ void append_ipv4(std::string& out, std::uint32_t address) {
   }
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-serializer
 void append_ipv6(std::string& out, const Ipv6Address& address) {
-  // The first longest run of two or more zero pieces is written as "::".
+  // The first longest run of two or more zero pieces is written as "::"
+  // (https://url.spec.whatwg.org/#find-the-ipv6-address-compressed-piece-index).
   std::optional<std::size_t> compress;
   std::size_t longest = 1;
   for (std::size_t i = 0; i < 8;) {
@@ -248,6 +257,12 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
   }
 }
 
+// The host parser (https://url.spec.whatwg.org/#concept-host-parser) and the host serializer
+// (https://url.spec.whatwg.org/#concept-host-serializer) in one: the host is written out serialised. Steps 1
+// and 2 as written; steps 4 to 7 fold a fast path: a domain of lowercase ASCII letters, digits, "-", "." and
+// "_" has no percent-encoded byte, and the domain parser would return it unchanged (ASCII domains are only
+// lowercased, and none of these bytes is a forbidden domain code point), so it is taken as it is.
+// Percent-decoding runs only when there is a "%". Step 8 as written.
 Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return fail("invalid IPv6 address");

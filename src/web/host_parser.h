@@ -1,6 +1,7 @@
 #pragma once
 
-// The URL host parser and host serialiser: domains, IPv4 and IPv6 addresses, opaque hosts.
+// The URL host parser and host serialiser: domains, IPv4 and IPv6 addresses, opaque hosts. Safe
+// from any thread.
 
 #include <array>
 #include <cstdint>

@@ -39,7 +39,8 @@ const UIDNA* uts46() {
   return processor;
 }
 
-// Unicode ToASCII; false on any error that the URL parser's flags keep.
+// The domain parser ToASCII (https://url.spec.whatwg.org/#domain-parser-toascii) with beStrict false: Unicode
+// ToASCII; false on any error that the URL parser's flags keep.
 bool unicode_to_ascii(std::string_view domain, std::string& out) {
   const UIDNA* processor = uts46();
   if (processor == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) return false;
@@ -111,9 +112,14 @@ bool cached_unicode_to_ascii(std::string_view domain, std::string& out) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#forbidden-host-code-point
 bool is_forbidden_host_code_point(unsigned char c) { return kForbiddenHost[c]; }
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
 bool is_forbidden_domain_code_point(unsigned char c) { return kForbiddenDomain[c]; }
 
+// The domain parser (https://url.spec.whatwg.org/#concept-domain-to-ascii) with beStrict false. Steps 1 and 2
+// (the strict run) only report a validation error and are skipped, step 3 is for beStrict, and steps 4 to 9
+// are as written, with the ToASCII pass remembered per thread.
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   bool ascii = true;

@@ -2,7 +2,8 @@
 
 // Domain to ASCII for the URL host parser: UTS #46 processing through ICU, with the flags the
 // URL parser sets (non-transitional, CheckBidi and CheckJoiners on, CheckHyphens,
-// UseSTD3ASCIIRules and VerifyDnsLength off).
+// UseSTD3ASCIIRules and VerifyDnsLength off). Safe from any thread: each thread keeps its own
+// few recent conversions.
 
 #include <string>
 #include <string_view>

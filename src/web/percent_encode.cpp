@@ -2,12 +2,15 @@
 
 namespace brenvo::web {
 
+// https://url.spec.whatwg.org/#percent-encode
 void append_percent_encoded_byte(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
   out.append(encoded, 3);
 }
 
+// https://url.spec.whatwg.org/#string-utf-8-percent-encode: UTF-8 percent-encoding a string is the same as
+// encoding its UTF-8 bytes one by one, as every byte above 0x7F is in every set.
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   // Copy runs that need no encoding in one append; most URL text is one such run.
   std::size_t run_start = 0;
@@ -21,6 +24,7 @@ void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet 
   out.append(bytes.data() + run_start, bytes.size() - run_start);
 }
 
+// https://url.spec.whatwg.org/#percent-decode
 std::string percent_decode(std::string_view input) {
   std::string output;
   output.reserve(input.size());

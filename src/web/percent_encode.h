@@ -1,6 +1,7 @@
 #pragma once
 
-// Percent-encoding and -decoding of URL text, with the URL parser's encode sets.
+// Percent-encoding and -decoding of URL text, with the URL parser's encode sets. Pure functions
+// and constant tables; safe from any thread.
 
 #include <array>
 #include <cstdint>
@@ -9,8 +10,9 @@
 
 namespace brenvo::web {
 
-// The encode sets, each a superset of the C0 control set. Every byte at or above 0x80 is in every
-// set, so encoding UTF-8 byte by byte gives the same text as encoding it code point by code point.
+// The encode sets (https://url.spec.whatwg.org/#percent-encode-set), each a superset of the C0 control set.
+// Every byte at or above 0x80 is in every set, so encoding UTF-8 byte by byte gives the same text as encoding
+// it code point by code point.
 enum class EncodeSet : std::uint8_t {
   kC0Control,
   kFragment,

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "web/url_parser.h"
 #include "web/url_scheme.h"
 
 namespace brenvo::web {
@@ -19,6 +18,8 @@ void append_port(std::string& out, std::uint16_t port) {
 
 bool Url::is_special() const { return is_special_scheme(scheme_); }
 
+// https://url.spec.whatwg.org/#concept-url-serializer, with the URL path serializer
+// (https://url.spec.whatwg.org/#url-path-serializer) inlined.
 void Url::reserialize() {
   // The exact length first, so the text is written in place with one allocation at most.
   char port_digits[8];
@@ -94,8 +95,10 @@ void Url::reserialize() {
   }
 }
 
+// https://url.spec.whatwg.org/#dom-url-protocol
 std::string Url::protocol() const { return scheme_ + ":"; }
 
+// https://url.spec.whatwg.org/#dom-url-host
 std::string Url::host_and_port() const {
   if (!host_) return {};
   std::string out = *host_;
@@ -106,8 +109,10 @@ std::string Url::host_and_port() const {
   return out;
 }
 
+// https://url.spec.whatwg.org/#dom-url-hostname
 std::string Url::hostname() const { return host_.value_or(std::string()); }
 
+// https://url.spec.whatwg.org/#dom-url-port
 std::string Url::port_text() const { return std::string(port_view()); }
 
 std::string_view Url::port_view() const {
@@ -117,22 +122,27 @@ std::string_view Url::port_view() const {
   return std::string_view(href_).substr(port_begin_, path_begin_ - port_begin_);
 }
 
+// https://url.spec.whatwg.org/#dom-url-pathname
 std::string Url::pathname() const { return std::string(pathname_view()); }
 
 std::string_view Url::pathname_view() const {
   return std::string_view(href_).substr(path_begin_, path_end_ - path_begin_);
 }
 
+// https://url.spec.whatwg.org/#dom-url-search
 std::string Url::search() const {
   if (!query_ || query_->empty()) return {};
   return "?" + *query_;
 }
 
+// https://url.spec.whatwg.org/#dom-url-hash
 std::string Url::hash() const {
   if (!fragment_ || fragment_->empty()) return {};
   return "#" + *fragment_;
 }
 
+// https://url.spec.whatwg.org/#concept-url-origin, serialised as the origin getter gives it
+// (https://url.spec.whatwg.org/#dom-url-origin).
 std::string Url::origin() const {
   if (scheme_ == "blob") {
     // The origin of the URL the blob URL wraps, for the web schemes.
@@ -151,12 +161,11 @@ std::string Url::origin() const {
   return out;
 }
 
-Result<Url> parse_url(std::string_view input, const Url* base) { return UrlParser::parse(input, base); }
-
+// https://url.spec.whatwg.org/#api-url-parser: the base is parsed first, and a base that fails is the
+// failure.
 Result<Url> parse_url(std::string_view input, std::string_view base) {
-  auto parsed_base = UrlParser::parse(base, nullptr);
-  if (!parsed_base) return fail(std::move(parsed_base).error());
-  return UrlParser::parse(input, &*parsed_base);
+  BRENVO_TRY(const Url parsed_base, parse_url(base, nullptr));
+  return parse_url(input, &parsed_base);
 }
 
 }  // namespace brenvo::web

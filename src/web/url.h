@@ -1,7 +1,8 @@
 #pragma once
 
 // URLs as the WHATWG URL Standard defines them: the basic URL parser, the URL record, its
-// serializer and origin, and the getters of the URL API.
+// serializer and origin, and the getters of the URL API. A Url is a plain value; parsing is a pure
+// function, safe from any thread.
 
 #include <cstdint>
 #include <optional>
@@ -29,9 +30,9 @@ class Url {
   const std::vector<std::string>& path_segments() const { return path_; }
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }
-  bool is_special() const;
+  bool is_special() const;  // https://url.spec.whatwg.org/#is-special
 
-  // ---- the URL API's getters ----
+  // ---- the URL API's getters (url.cpp links each to its algorithm) ----
   const std::string& href() const { return href_; }  // the serialisation
   std::string protocol() const;                      // scheme + ":"
   std::string host_and_port() const;                 // the API's host getter
@@ -40,7 +41,8 @@ class Url {
   std::string pathname() const;
   std::string search() const;  // "?query", "" when the query is empty or absent
   std::string hash() const;    // "#fragment", "" when empty or absent
-  std::string origin() const;  // the serialised origin ("null" for an opaque origin)
+  // The serialised origin ("null" for an opaque origin): https://url.spec.whatwg.org/#concept-url-origin
+  std::string origin() const;
 
   // The pathname and the port text as views into href(), for callers that compare components
   // without copying them (URL pattern matching). Valid while this Url is alive and unchanged.
@@ -50,8 +52,9 @@ class Url {
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
  private:
-  friend class UrlParser;
   friend class UrlStateMachine;
+  friend class UrlEditor;
+  // The URL serializer (https://url.spec.whatwg.org/#concept-url-serializer) into href_.
   void reserialize();
 
   std::string scheme_;
@@ -71,10 +74,12 @@ class Url {
   std::uint32_t path_end_ = 0;
 };
 
-// Parses `input` against an optional base URL. A failure carries a short English text without a
+// The basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser): parses `input`
+// against an optional base URL. A failure carries a short English text without a
 // final full stop ("relative URL without a base", "invalid port number", ...).
 Result<Url> parse_url(std::string_view input, const Url* base = nullptr);
-// Parses `base` first, then `input` against it.
+// Parses `base` first, then `input` against it, as the URL constructor does
+// (https://url.spec.whatwg.org/#api-url-parser).
 Result<Url> parse_url(std::string_view input, std::string_view base);
 
 }  // namespace brenvo::web

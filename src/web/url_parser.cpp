@@ -71,14 +71,17 @@ constexpr std::array<std::uint8_t, 256> build_byte_classes() {
 
 constexpr std::array<std::uint8_t, 256> kByteClasses = build_byte_classes();
 
+// https://url.spec.whatwg.org/#windows-drive-letter
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
 
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return is_windows_drive_letter(s) && s[1] == ':';
 }
 
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
@@ -97,8 +100,10 @@ bool may_be_dot_segment(std::string_view s) {
   return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%');
 }
 
+// https://url.spec.whatwg.org/#single-dot-path-segment
 bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 
+// https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
   return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
          equals_ignoring_ascii_case(s, "%2e%2e");
@@ -155,9 +160,11 @@ bool is_valid_utf8_islands(std::string_view input) {
   return true;
 }
 
-// Makes the input a scalar-value string (invalid UTF-8 becomes U+FFFD), removes leading and
-// trailing C0 controls and spaces (only for a fresh parse) and every tab and newline. The input
-// is copied only when something has to change, which for most addresses is never.
+// Steps 1 to 3 of the basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser),
+// after making the input the scalar value string the parser takes (invalid UTF-8 becomes
+// U+FFFD): removes leading and trailing C0 controls and spaces (step 1, only for a fresh parse)
+// and every tab and newline (step 3). The input is copied only when something has to change,
+// which for most addresses is never.
 std::string_view prepare_input(std::string_view input, bool trim, std::string& storage) {
   if (trim) {
     while (!input.empty() && is_c0_control_or_space(static_cast<unsigned char>(input.front())))
@@ -184,7 +191,9 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
 
 }  // namespace
 
-// One run of the basic URL parser. The input is walked byte by byte: the input is valid UTF-8,
+// One run of the basic URL parser from its step 4 on: the state machine of step 9, with one member
+// function per state (https://url.spec.whatwg.org/#concept-basic-url-parser). Validation errors
+// that do not return failure are not reported. The input is walked byte by byte: the input is valid UTF-8,
 // every state that looks at a code point looks only at ASCII ones, and every non-ASCII byte is
 // copied or percent-encoded on its own, so bytes and code points give the same result.
 class UrlStateMachine {
@@ -201,6 +210,7 @@ class UrlStateMachine {
         file_(url.scheme_ == "file") {}
 
   Status run();
+  void reserialize_url() { url_.reserialize(); }
 
  private:
   enum class Outcome { kContinue, kReturn, kFailure };
@@ -370,6 +380,7 @@ UrlStateMachine::Outcome UrlStateMachine::step() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#shorten-a-urls-path
 void UrlStateMachine::shorten_path() {
   auto& path = url_.path_;
   if (file_ && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
@@ -378,6 +389,7 @@ void UrlStateMachine::shorten_path() {
 
 // ---- scheme ----
 
+// https://url.spec.whatwg.org/#scheme-start-state
 UrlStateMachine::Outcome UrlStateMachine::scheme_start_state() {
   if (is_ascii_alpha(c())) {
     scheme_start_ = pointer_;
@@ -391,8 +403,10 @@ UrlStateMachine::Outcome UrlStateMachine::scheme_start_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#scheme-state
 UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
-  // The scheme is taken as one piece once its ":" is found.
+  // Folds step 1 (append each scheme code point to the buffer) into one scan, then runs step 2
+  // once on the ":", or steps 3 and 4 on anything else: the buffer is the scanned text, lowercased.
   while (is_ascii_alphanumeric(c()) || c() == '+' || c() == '-' || c() == '.') ++pointer_;
   if (c() != ':') {
     if (has_override()) return failure("invalid scheme");
@@ -433,6 +447,7 @@ UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#no-scheme-state
 UrlStateMachine::Outcome UrlStateMachine::no_scheme_state() {
   if (base_ == nullptr) return failure("relative URL without a base");
   if (base_->has_opaque_path_ && c() != '#') return failure("relative URL with a cannot-be-a-base base");
@@ -453,6 +468,7 @@ UrlStateMachine::Outcome UrlStateMachine::no_scheme_state() {
 
 // ---- relative references and authority slashes ----
 
+// https://url.spec.whatwg.org/#special-relative-or-authority-state
 UrlStateMachine::Outcome UrlStateMachine::special_relative_or_authority_state() {
   if (c() == '/' && remaining_starts_with('/')) {
     state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
@@ -464,6 +480,7 @@ UrlStateMachine::Outcome UrlStateMachine::special_relative_or_authority_state() 
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#path-or-authority-state
 UrlStateMachine::Outcome UrlStateMachine::path_or_authority_state() {
   if (c() == '/') {
     state_ = UrlParserState::kAuthority;
@@ -474,6 +491,7 @@ UrlStateMachine::Outcome UrlStateMachine::path_or_authority_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#relative-state
 UrlStateMachine::Outcome UrlStateMachine::relative_state() {
   set_scheme(base_->scheme_);
   if (is_slash(c())) {
@@ -496,6 +514,7 @@ UrlStateMachine::Outcome UrlStateMachine::relative_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#relative-slash-state
 UrlStateMachine::Outcome UrlStateMachine::relative_slash_state() {
   if (special_ && (c() == '/' || c() == '\\')) {
     state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
@@ -509,6 +528,7 @@ UrlStateMachine::Outcome UrlStateMachine::relative_slash_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#special-authority-slashes-state
 UrlStateMachine::Outcome UrlStateMachine::special_authority_slashes_state() {
   state_ = UrlParserState::kSpecialAuthorityIgnoreSlashes;
   if (c() == '/' && remaining_starts_with('/')) {
@@ -519,6 +539,7 @@ UrlStateMachine::Outcome UrlStateMachine::special_authority_slashes_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
 UrlStateMachine::Outcome UrlStateMachine::special_authority_ignore_slashes_state() {
   if (c() != '/' && c() != '\\') {
     state_ = UrlParserState::kAuthority;
@@ -529,10 +550,13 @@ UrlStateMachine::Outcome UrlStateMachine::special_authority_ignore_slashes_state
 
 // ---- authority ----
 
+// https://url.spec.whatwg.org/#authority-state
 UrlStateMachine::Outcome UrlStateMachine::authority_state() {
-  // The authority runs to the next separator, and its credentials to the last "@" in it. Taking
-  // them in one piece gives what the Standard's step-by-step buffer does: every "@" inside the
-  // credentials is percent-encoded, and the first ":" splits the user name from the password.
+  // Folds steps 1 to 3 into one scan. The authority runs to the next separator (step 2), and its
+  // credentials to the last "@" in it (step 1). Taking them in one piece gives what the
+  // Standard's step-by-step buffer does: every "@" inside the credentials is percent-encoded, and
+  // the first ":" splits the user name from the password. Step 2's rewind to the host state is
+  // the pointer set just after the last "@".
   std::ptrdiff_t end = pointer_;
   std::ptrdiff_t last_at_sign = -1;
   const std::uint8_t end_classes = authority_end_classes();
@@ -556,13 +580,15 @@ UrlStateMachine::Outcome UrlStateMachine::authority_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#host-state and https://url.spec.whatwg.org/#hostname-state
 UrlStateMachine::Outcome UrlStateMachine::host_state() {
   if (has_override() && url_.scheme_ == "file") {
     --pointer_;
     state_ = UrlParserState::kFileHost;
     return Outcome::kContinue;
   }
-  // The host runs to a ":" outside brackets or to the next separator.
+  // Folds step 4 (append to the buffer, tracking brackets) into one scan that stops where
+  // step 2 (a ":" outside brackets) or step 3 (a separator) would run; host_text is the buffer.
   std::ptrdiff_t end = pointer_;
   const std::uint8_t end_classes = authority_end_classes();
   for (; end < size_; ++end) {
@@ -595,7 +621,9 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
   return has_override() ? Outcome::kReturn : Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#port-state
 UrlStateMachine::Outcome UrlStateMachine::port_state() {
+  // Step 1 for every digit in a row, then step 2 (or 3) once on the code point after them.
   while (is_ascii_digit(c())) {
     buffer_.push_back(static_cast<char>(c()));
     ++pointer_;
@@ -627,6 +655,7 @@ UrlStateMachine::Outcome UrlStateMachine::port_state() {
 
 // ---- file URLs ----
 
+// https://url.spec.whatwg.org/#file-state
 UrlStateMachine::Outcome UrlStateMachine::file_state() {
   set_scheme("file");
   url_.host_.emplace();
@@ -659,6 +688,7 @@ UrlStateMachine::Outcome UrlStateMachine::file_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#file-slash-state
 UrlStateMachine::Outcome UrlStateMachine::file_slash_state() {
   if (c() == '/' || c() == '\\') {
     state_ = UrlParserState::kFileHost;
@@ -676,7 +706,9 @@ UrlStateMachine::Outcome UrlStateMachine::file_slash_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#file-host-state
 UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
+  // Step 2 (append to the buffer) for each code point up to a separator, then step 1 once.
   while (true) {
     const int ch = c();
     if (ch != kEof && ch != '/' && ch != '\\' && ch != '?' && ch != '#') {
@@ -705,6 +737,7 @@ UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
 
 // ---- path, query and fragment ----
 
+// https://url.spec.whatwg.org/#path-start-state
 UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
   const int ch = c();
   if (special_) {
@@ -723,9 +756,12 @@ UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#path-state
 UrlStateMachine::Outcome UrlStateMachine::path_state() {
-  // The segment runs to the next separator; it is encoded straight into a new path entry, which
-  // is dropped again if it turns out to be a dot segment.
+  // Folds step 2 (percent-encode each code point into the buffer) into one scan up to where
+  // step 1 runs. The segment is encoded straight into a new path entry, which step 1 drops again
+  // if it turns out to be a dot segment; encoding byte by byte is the same as code point by code
+  // point (every byte above 0x7F is in the path percent-encode set).
   auto& path = url_.path_;
   if (path.capacity() == 0) path.reserve(4);  // most paths are short; saves regrowing
   std::string& segment = path.emplace_back(std::move(buffer_));
@@ -764,7 +800,11 @@ UrlStateMachine::Outcome UrlStateMachine::path_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
 UrlStateMachine::Outcome UrlStateMachine::opaque_path_state() {
+  // Folds steps 3 and 4 (a space, any other code point) into one scan to the "?" or "#" that
+  // steps 1 and 2 then handle: the run is C0-control percent-encoded, and only a space right
+  // before the "?" or "#" needs step 3's "%20".
   std::ptrdiff_t end = pointer_;
   while (end < size_ && at(end) != '?' && at(end) != '#') ++end;
   const std::string_view text =
@@ -784,7 +824,11 @@ UrlStateMachine::Outcome UrlStateMachine::opaque_path_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#query-state
 UrlStateMachine::Outcome UrlStateMachine::query_state() {
+  // Folds step 3 (append to the buffer) into one scan to the "#" or the end, then runs step 2
+  // once. The encoding is always UTF-8, so step 1 has nothing to do and percent-encoding after
+  // encoding is UTF-8 percent-encoding of the run.
   std::ptrdiff_t end = pointer_;
   if (has_override()) {
     end = std::max(end, size_);
@@ -804,7 +848,9 @@ UrlStateMachine::Outcome UrlStateMachine::query_state() {
   return Outcome::kContinue;
 }
 
+// https://url.spec.whatwg.org/#fragment-state
 UrlStateMachine::Outcome UrlStateMachine::fragment_state() {
+  // Step 1 for the rest of the input at once.
   if (!url_.fragment_) url_.fragment_.emplace();
   if (pointer_ < size_) append_percent_encoded(*url_.fragment_, rest(), EncodeSet::kFragment);
   pointer_ = std::max(pointer_, size_);
@@ -813,58 +859,26 @@ UrlStateMachine::Outcome UrlStateMachine::fragment_state() {
 
 // ---- entry points ----
 
-Result<Url> UrlParser::parse(std::string_view input, const Url* base) {
+// https://url.spec.whatwg.org/#concept-basic-url-parser without a URL or a state override.
+Result<Url> parse_url(std::string_view input, const Url* base) {
   std::string storage;
   input = prepare_input(input, /*trim=*/true, storage);
   // The URL is built inside the result, so returning it moves nothing.
   Result<Url> result{Url()};
   UrlStateMachine machine(input, base, *result, std::nullopt);
-  if (auto status = machine.run(); !status) return fail(std::move(status).error());
-  result->reserialize();
+  BRENVO_TRY_STATUS(machine.run());
+  machine.reserialize_url();
   return result;
 }
 
-Status UrlParser::parse_component(std::string_view input, Url& url, UrlParserState state_override) {
+// https://url.spec.whatwg.org/#concept-basic-url-parser given a URL and a state override.
+Status parse_with_state_override(std::string_view input, Url& url, UrlParserState state_override) {
   std::string storage;
   input = prepare_input(input, /*trim=*/false, storage);
   UrlStateMachine machine(input, nullptr, url, state_override);
   auto status = machine.run();
-  url.reserialize();
+  machine.reserialize_url();
   return status;
-}
-
-void UrlParser::set_username(Url& url, std::string_view username) {
-  url.username_.clear();
-  append_percent_encoded(url.username_, username, EncodeSet::kUserinfo);
-  url.reserialize();
-}
-
-void UrlParser::set_password(Url& url, std::string_view password) {
-  url.password_.clear();
-  append_percent_encoded(url.password_, password, EncodeSet::kUserinfo);
-  url.reserialize();
-}
-
-void UrlParser::set_scheme(Url& url, std::string_view scheme) {
-  url.scheme_.assign(scheme);
-  url.reserialize();
-}
-
-void UrlParser::clear_path(Url& url, bool opaque) {
-  url.has_opaque_path_ = opaque;
-  url.opaque_path_.clear();
-  url.path_.clear();
-  url.reserialize();
-}
-
-void UrlParser::set_query(Url& url, std::optional<std::string> query) {
-  url.query_ = std::move(query);
-  url.reserialize();
-}
-
-void UrlParser::set_fragment(Url& url, std::optional<std::string> fragment) {
-  url.fragment_ = std::move(fragment);
-  url.reserialize();
 }
 
 }  // namespace brenvo::web

@@ -1,7 +1,8 @@
 #pragma once
 
-// The basic URL parser's state machine. parse_url() is the usual way in; the state-override entry
-// point is for code that canonicalises one component of a URL, as URL patterns do.
+// The basic URL parser's state machine. parse_url() (url.h) is the usual way in; the
+// state-override entry point is for code that canonicalises one component of a URL, as the URL
+// API's setters and URL patterns do. Pure functions; safe from any thread.
 
 #include <cstdint>
 #include <optional>
@@ -37,25 +38,10 @@ enum class UrlParserState : std::uint8_t {
   kFragment,
 };
 
-class UrlParser {
- public:
-  // The basic URL parser without a URL or state override.
-  static Result<Url> parse(std::string_view input, const Url* base);
-
-  // Runs the parser on an existing URL from `state_override`, as the URL API's setters do: the
-  // input is not trimmed, and the state machine returns as soon as its component is done. The
-  // URL's serialisation is brought up to date on success.
-  static Status parse_component(std::string_view input, Url& url, UrlParserState state_override);
-
-  // "Set the username" and "set the password": the value percent-encoded with the userinfo set.
-  static void set_username(Url& url, std::string_view username);
-  static void set_password(Url& url, std::string_view password);
-  // Replaces the URL's scheme without any check (the URL Pattern's port canonicalisation).
-  static void set_scheme(Url& url, std::string_view scheme);
-  // Sets the URL's path to an empty opaque path, or to the empty list.
-  static void clear_path(Url& url, bool opaque);
-  static void set_query(Url& url, std::optional<std::string> query);
-  static void set_fragment(Url& url, std::optional<std::string> fragment);
-};
+// The basic URL parser given `url` and a state override, as the URL API's setters run it: the
+// input is not trimmed, and the state machine returns as soon as its component is done. The URL's
+// serialisation is brought up to date whatever the outcome.
+// https://url.spec.whatwg.org/#concept-basic-url-parser
+Status parse_with_state_override(std::string_view input, Url& url, UrlParserState state_override);
 
 }  // namespace brenvo::web

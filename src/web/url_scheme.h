@@ -1,6 +1,6 @@
 #pragma once
 
-// The special schemes and their default ports.
+// The special schemes and their default ports. Pure functions; safe from any thread.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,7 @@
 
 namespace brenvo::web {
 
+// https://url.spec.whatwg.org/#special-scheme
 inline bool is_special_scheme(std::string_view scheme) {
   switch (scheme.size()) {
     case 2:
@@ -23,7 +24,7 @@ inline bool is_special_scheme(std::string_view scheme) {
   }
 }
 
-// Nothing for "file" and for schemes that are not special.
+// https://url.spec.whatwg.org/#default-port: nothing for "file" and for schemes that are not special.
 inline std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;

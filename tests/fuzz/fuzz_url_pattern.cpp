@@ -2,6 +2,7 @@
 // and tested against the parsed address; exec() agrees with test(). The run gives each input a
 // time limit, so a pattern and address that take long to match fail it.
 
+#include "context/page_pattern.h"
 #include "fuzz_input.h"
 #include "web/url.h"
 #include "web/url_pattern/url_pattern.h"
@@ -17,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pattern->exec(*url).has_value() != matched) fuzz::property_failed("exec agrees with test", pattern_text);
   };
   check(web::UrlPattern::compile(pattern_text, std::string_view("https://example.com/")));
-  check(web::UrlPattern::compile_page_pattern(pattern_text));
+  check(context::compile_page_pattern(pattern_text));
   return 0;
 }

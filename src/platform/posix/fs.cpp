@@ -199,12 +199,12 @@ FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std
       // The room is full, which is where a file of the reserved size ends: look for the end
       // with a small read before the buffer grows (by the vector's own doubling).
       std::uint8_t probe[4096];
-      const auto n =
-          read_some(file.fd(), probe, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, left)));
-      if (!n) return Failure{std::move(n).error()};
-      if (*n == 0) break;
-      buffer.insert(buffer.end(), probe, probe + *n);
-      total += *n;
+      BRENVO_TRY(
+          const std::size_t n,
+          read_some(file.fd(), probe, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, left))));
+      if (n == 0) break;
+      buffer.insert(buffer.end(), probe, probe + n);
+      total += n;
       continue;
     }
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(spare, left));

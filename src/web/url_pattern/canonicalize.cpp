@@ -1,14 +1,17 @@
 #include "web/url_pattern/canonicalize.h"
 
 #include "web/percent_encode.h"
+#include "web/url.h"
+#include "web/url_editor.h"
 #include "web/url_parser.h"
 
 namespace brenvo::web::url_pattern {
 namespace {
 
-// "https://dummy.invalid/", the URL whose components the callbacks overwrite.
+// https://urlpattern.spec.whatwg.org/#url-pattern-create-a-dummy-url: "https://dummy.invalid/", the URL whose
+// components the callbacks overwrite.
 Url dummy_url() {
-  static const Url dummy = *UrlParser::parse("https://dummy.invalid/", nullptr);
+  static const Url dummy = *parse_url("https://dummy.invalid/");
   return dummy;
 }
 
@@ -16,30 +19,41 @@ bool is_ascii_hex_digit_char(char c) { return is_ascii_hex_digit(static_cast<uns
 
 }  // namespace
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-protocol
 Result<std::string> canonicalize_protocol(std::string_view value) {
   if (value.empty()) return std::string();
-  auto parsed = UrlParser::parse(std::string(value) + "://dummy.invalid/", nullptr);
+  auto parsed = parse_url(std::string(value) + "://dummy.invalid/");
   if (!parsed) return fail("invalid protocol \"" + std::string(value) + "\" in pattern");
   return parsed->scheme();
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-username
 Result<std::string> canonicalize_username(std::string_view value) {
-  std::string out;
-  append_percent_encoded(out, value, EncodeSet::kUserinfo);
-  return out;
+  if (value.empty()) return std::string();
+  Url url = dummy_url();
+  UrlEditor::set_username(url, value);
+  return url.username();
 }
 
-Result<std::string> canonicalize_password(std::string_view value) { return canonicalize_username(value); }
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-password
+Result<std::string> canonicalize_password(std::string_view value) {
+  if (value.empty()) return std::string();
+  Url url = dummy_url();
+  UrlEditor::set_password(url, value);
+  return url.password();
+}
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hostname
 Result<std::string> canonicalize_hostname(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
-  if (auto status = UrlParser::parse_component(value, url, UrlParserState::kHostname); !status) {
+  if (auto status = parse_with_state_override(value, url, UrlParserState::kHostname); !status) {
     return fail("invalid hostname \"" + std::string(value) + "\" in pattern: " + status.error());
   }
   return url.hostname();
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-ipv6-hostname
 Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   std::string result;
   for (char c : value) {
@@ -51,18 +65,20 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-port
 Result<std::string> canonicalize_port(std::string_view value) {
   if (value.empty()) return std::string();
   // Without a protocol value the dummy URL has the empty scheme, which has no default port: a
   // literal "443" in a port pattern is kept, not dropped as https's default.
   Url url = dummy_url();
-  UrlParser::set_scheme(url, "");
-  if (auto status = UrlParser::parse_component(value, url, UrlParserState::kPort); !status) {
+  UrlEditor::set_scheme(url, "");
+  if (auto status = parse_with_state_override(value, url, UrlParserState::kPort); !status) {
     return fail("invalid port \"" + std::string(value) + "\" in pattern");
   }
   return url.port_text();
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-pathname
 Result<std::string> canonicalize_pathname(std::string_view value) {
   if (value.empty()) return std::string();
   // A piece that does not start with "/" gets a "/-" to parse under, removed again below, so the
@@ -71,8 +87,8 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   std::string modified = leading_slash ? std::string() : std::string("/-");
   modified += value;
   Url url = dummy_url();
-  UrlParser::clear_path(url, /*opaque=*/false);
-  if (auto status = UrlParser::parse_component(modified, url, UrlParserState::kPathStart); !status) {
+  UrlEditor::clear_path(url, /*opaque=*/false);
+  if (auto status = parse_with_state_override(modified, url, UrlParserState::kPathStart); !status) {
     return fail("invalid pathname \"" + std::string(value) + "\" in pattern");
   }
   std::string result = url.pathname();
@@ -80,31 +96,34 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-opaque-pathname
 Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
-  UrlParser::clear_path(url, /*opaque=*/true);
-  if (auto status = UrlParser::parse_component(value, url, UrlParserState::kOpaquePath); !status) {
+  UrlEditor::clear_path(url, /*opaque=*/true);
+  if (auto status = parse_with_state_override(value, url, UrlParserState::kOpaquePath); !status) {
     return fail("invalid pathname \"" + std::string(value) + "\" in pattern");
   }
   return url.pathname();
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-search
 Result<std::string> canonicalize_search(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
-  UrlParser::set_query(url, std::string());
-  if (auto status = UrlParser::parse_component(value, url, UrlParserState::kQuery); !status) {
+  UrlEditor::set_query(url, std::string());
+  if (auto status = parse_with_state_override(value, url, UrlParserState::kQuery); !status) {
     return fail("invalid search \"" + std::string(value) + "\" in pattern");
   }
   return url.query().value_or(std::string());
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
 Result<std::string> canonicalize_hash(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
-  UrlParser::set_fragment(url, std::string());
-  if (auto status = UrlParser::parse_component(value, url, UrlParserState::kFragment); !status) {
+  UrlEditor::set_fragment(url, std::string());
+  if (auto status = parse_with_state_override(value, url, UrlParserState::kFragment); !status) {
     return fail("invalid hash \"" + std::string(value) + "\" in pattern");
   }
   return url.fragment().value_or(std::string());

@@ -1,7 +1,8 @@
 #pragma once
 
 // The URL Pattern's encoding callbacks: each canonicalises a piece of fixed pattern text for one
-// component the way the URL parser would write that component.
+// component the way the URL parser would write that component. Each links its algorithm in
+// canonicalize.cpp. Pure functions; safe from any thread.
 
 #include <string>
 #include <string_view>

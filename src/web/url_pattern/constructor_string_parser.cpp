@@ -4,12 +4,14 @@
 
 #include "base/utf8.h"
 #include "web/url_pattern/canonicalize.h"
-#include "web/url_pattern/matcher.h"
+#include "web/url_pattern/component.h"
 #include "web/url_pattern/parser.h"
+#include "web/url_pattern/tokenizer.h"
 
 namespace brenvo::web::url_pattern {
 namespace {
 
+// https://urlpattern.spec.whatwg.org/#constructor-string-parser-state
 enum class State {
   kInit,
   kProtocol,
@@ -24,6 +26,7 @@ enum class State {
   kDone
 };
 
+// https://urlpattern.spec.whatwg.org/#constructor-string-parser
 // Works on lenient tokens, so pattern syntax ("{...}", ":name", "(...)") is never mistaken for a
 // component separator; the components are cut out of the input as they stand.
 class ConstructorStringParser {
@@ -55,15 +58,19 @@ class ConstructorStringParser {
         return nullptr;
     }
   }
+  // https://urlpattern.spec.whatwg.org/#get-a-safe-token
   const Token& safe_token(std::size_t index) const {
     return index < tokens_.size() ? tokens_[index] : tokens_.back();
   }
+  // https://urlpattern.spec.whatwg.org/#is-a-non-special-pattern-char
   bool is_non_special_pattern_char(std::size_t index, char value) const {
     const Token& token = safe_token(index);
     if (token.value.size() != 1 || token.value[0] != value) return false;
     return token.type == TokenType::kChar || token.type == TokenType::kEscapedChar ||
            token.type == TokenType::kInvalidChar;
   }
+  // https://urlpattern.spec.whatwg.org/#is-a-protocol-suffix and the checks after it, each named as in the
+  // Standard.
   bool is_protocol_suffix() const { return is_non_special_pattern_char(token_index_, ':'); }
   bool next_is_authority_slashes() const {
     return is_non_special_pattern_char(token_index_ + 1, '/') &&
@@ -80,15 +87,18 @@ class ConstructorStringParser {
   bool is_group_close() const { return tokens_[token_index_].type == TokenType::kClose; }
   bool is_search_prefix() const;
 
+  // https://urlpattern.spec.whatwg.org/#make-a-component-string
   std::string make_component_string() const {
     const std::size_t start = safe_token(component_start_).index;
     return std::string(input_.substr(start, tokens_[token_index_].index - start));
   }
   void change_state(State new_state, std::size_t skip);
+  // https://urlpattern.spec.whatwg.org/#rewind
   void rewind() {
     token_index_ = component_start_;
     token_increment_ = 0;
   }
+  // https://urlpattern.spec.whatwg.org/#rewind-and-set-state
   void rewind_and_set_state(State state) {
     rewind();
     state_ = state;
@@ -108,6 +118,7 @@ class ConstructorStringParser {
   State state_ = State::kInit;
 };
 
+// https://urlpattern.spec.whatwg.org/#is-a-search-prefix
 bool ConstructorStringParser::is_search_prefix() const {
   if (is_non_special_pattern_char(token_index_, '?')) return true;
   if (tokens_[token_index_].value != "?") return false;
@@ -118,6 +129,7 @@ bool ConstructorStringParser::is_search_prefix() const {
          previous != TokenType::kAsterisk;
 }
 
+// https://urlpattern.spec.whatwg.org/#change-state
 void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
   if (auto* field = component(state_)) *field = make_component_string();
   if (state_ != State::kInit && new_state != State::kDone) {
@@ -145,13 +157,15 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
   token_increment_ = 0;
 }
 
+// https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
 Status ConstructorStringParser::compute_protocol_matches_special_scheme() {
-  auto protocol = compile_component(make_component_string(), canonicalize_protocol, kDefaultOptions);
-  if (!protocol) return fail(std::move(protocol).error());
-  protocol_matches_special_scheme_ = matches_a_special_scheme(protocol->matcher);
+  BRENVO_TRY(const Component protocol,
+             compile_component(make_component_string(), canonicalize_protocol, kDefaultOptions));
+  protocol_matches_special_scheme_ = matches_a_special_scheme(protocol.matcher);
   return {};
 }
 
+// Step 2.5 of https://urlpattern.spec.whatwg.org/#parse-a-constructor-string: the switch on the state.
 Status ConstructorStringParser::step() {
   switch (state_) {
     case State::kInit:
@@ -159,7 +173,7 @@ Status ConstructorStringParser::step() {
       break;
     case State::kProtocol:
       if (is_protocol_suffix()) {
-        if (auto status = compute_protocol_matches_special_scheme(); !status) return status;
+        BRENVO_TRY_STATUS(compute_protocol_matches_special_scheme());
         State next_state = State::kPathname;
         std::size_t skip = 1;
         if (next_is_authority_slashes()) {
@@ -229,10 +243,10 @@ Status ConstructorStringParser::step() {
   return {};
 }
 
+// Steps 1 to 4 of https://urlpattern.spec.whatwg.org/#parse-a-constructor-string in order; step 2.5 is
+// step().
 Result<UrlPatternInit> ConstructorStringParser::run() {
-  auto tokens = tokenize(input_, TokenizePolicy::kLenient);
-  if (!tokens) return fail(std::move(tokens).error());
-  tokens_ = std::move(*tokens);
+  BRENVO_TRY(tokens_, tokenize(input_, TokenizePolicy::kLenient));
 
   while (token_index_ < tokens_.size()) {
     token_increment_ = 1;
@@ -273,7 +287,7 @@ Result<UrlPatternInit> ConstructorStringParser::run() {
         continue;
       }
     }
-    if (auto status = step(); !status) return fail(std::move(status).error());
+    BRENVO_TRY_STATUS(step());
     token_index_ += token_increment_;
   }
   // A host without a port means the default port.
@@ -283,6 +297,7 @@ Result<UrlPatternInit> ConstructorStringParser::run() {
 
 }  // namespace
 
+// https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
 Result<UrlPatternInit> parse_constructor_string(std::string_view input) {
   std::string valid_input;
   if (!is_valid_utf8(input)) {

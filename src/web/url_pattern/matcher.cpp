@@ -324,24 +324,3 @@ bool ComponentMatcher::match_group(const Part& part, std::size_t part_index, std
 }
 
 }  // namespace brenvo::web::url_pattern
-
-namespace brenvo::web::url_pattern {
-
-Result<Component> compile_component(std::string_view input, EncodingCallback encode,
-                                    const PatternOptions& options) {
-  auto parts = parse_pattern_string(input, options, encode);
-  if (!parts) return fail(std::move(parts).error());
-  std::string pattern_string = generate_pattern_string(*parts, options);
-  auto matcher = ComponentMatcher::create(std::move(*parts), options);
-  if (!matcher) return fail(std::move(matcher).error());
-  return Component{std::move(pattern_string), std::move(*matcher)};
-}
-
-bool matches_a_special_scheme(const ComponentMatcher& protocol) {
-  for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-    if (protocol.matches(scheme)) return true;
-  }
-  return false;
-}
-
-}  // namespace brenvo::web::url_pattern

@@ -77,19 +77,3 @@ class ComponentMatcher {
 };
 
 }  // namespace brenvo::web::url_pattern
-
-namespace brenvo::web::url_pattern {
-
-// One compiled component: its normalised pattern string and its matcher.
-struct Component {
-  std::string pattern_string;
-  ComponentMatcher matcher;
-};
-
-Result<Component> compile_component(std::string_view input, EncodingCallback encode,
-                                    const PatternOptions& options);
-
-// Whether a compiled protocol component matches any special scheme.
-bool matches_a_special_scheme(const ComponentMatcher& protocol);
-
-}  // namespace brenvo::web::url_pattern

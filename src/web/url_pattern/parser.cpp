@@ -1,12 +1,15 @@
 #include "web/url_pattern/parser.h"
 
 #include "base/utf8.h"
+#include "web/url_pattern/tokenizer.h"
 
 namespace brenvo::web::url_pattern {
 namespace {
 
+// https://urlpattern.spec.whatwg.org/#full-wildcard-regexp-value
 constexpr std::string_view kFullWildcardRegexp = ".*";
 
+// https://urlpattern.spec.whatwg.org/#escape-a-regexp-string
 std::string escape_regexp_string(std::string_view input) {
   std::string result;
   for (char c : input) {
@@ -16,6 +19,7 @@ std::string escape_regexp_string(std::string_view input) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#convert-a-modifier-to-a-string
 std::string_view modifier_text(Modifier modifier) {
   switch (modifier) {
     case Modifier::kZeroOrMore:
@@ -39,6 +43,7 @@ bool starts_with_ascii_digit(std::string_view text) {
   return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
+// https://urlpattern.spec.whatwg.org/#pattern-parser
 class PatternParser {
  public:
   PatternParser(const PatternOptions& options, EncodingCallback encode)
@@ -47,16 +52,19 @@ class PatternParser {
   Result<std::vector<Part>> run(std::string_view input);
 
  private:
+  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-token
   const Token* try_consume(TokenType type) {
     const Token& next = tokens_[index_];
     if (next.type != type) return nullptr;
     ++index_;
     return &next;
   }
+  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-modifier-token
   const Token* try_consume_modifier() {
     if (const Token* token = try_consume(TokenType::kOtherModifier)) return token;
     return try_consume(TokenType::kAsterisk);
   }
+  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-regexp-or-wildcard-token
   const Token* try_consume_regexp_or_wildcard(const Token* name_token) {
     const Token* token = try_consume(TokenType::kRegexp);
     if (name_token == nullptr && token == nullptr) token = try_consume(TokenType::kAsterisk);
@@ -65,7 +73,9 @@ class PatternParser {
   bool is_prefix_code_point(std::string_view text) const {
     return options_.prefix != '\0' && text.size() == 1 && text[0] == options_.prefix;
   }
+  // https://urlpattern.spec.whatwg.org/#consume-a-required-token; false where the Standard throws.
   bool consume_required(TokenType type) { return try_consume(type) != nullptr; }
+  // https://urlpattern.spec.whatwg.org/#consume-text
   std::string consume_text() {
     std::string result;
     while (true) {
@@ -75,6 +85,7 @@ class PatternParser {
       result += token->value;
     }
   }
+  // https://urlpattern.spec.whatwg.org/#is-a-duplicate-name
   bool is_duplicate_name(std::string_view name) const {
     for (const Part& part : parts_) {
       if (part.name == name) return true;
@@ -96,15 +107,16 @@ class PatternParser {
   int next_numeric_name_ = 0;
 };
 
+// https://urlpattern.spec.whatwg.org/#maybe-add-a-part-from-the-pending-fixed-value
 Status PatternParser::maybe_add_part_from_pending_fixed_value() {
   if (pending_fixed_value_.empty()) return {};
-  auto encoded = encode_(pending_fixed_value_);
-  if (!encoded) return fail(std::move(encoded).error());
+  BRENVO_TRY(std::string encoded, encode_(pending_fixed_value_));
   pending_fixed_value_.clear();
-  parts_.push_back({PartType::kFixedText, std::move(*encoded), Modifier::kNone, {}, {}, {}});
+  parts_.push_back({PartType::kFixedText, std::move(encoded), Modifier::kNone, {}, {}, {}});
   return {};
 }
 
+// https://urlpattern.spec.whatwg.org/#add-a-part
 Status PatternParser::add_part(std::string prefix, const Token* name_token,
                                const Token* regexp_or_wildcard_token, std::string suffix,
                                const Token* modifier_token) {
@@ -119,13 +131,12 @@ Status PatternParser::add_part(std::string prefix, const Token* name_token,
     pending_fixed_value_ += prefix;
     return {};
   }
-  if (auto status = maybe_add_part_from_pending_fixed_value(); !status) return status;
+  BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
   if (name_token == nullptr && regexp_or_wildcard_token == nullptr) {
     // "{text}?": fixed text with a modifier, a part of its own.
     if (prefix.empty()) return {};
-    auto encoded = encode_(prefix);
-    if (!encoded) return fail(std::move(encoded).error());
-    parts_.push_back({PartType::kFixedText, std::move(*encoded), modifier, {}, {}, {}});
+    BRENVO_TRY(std::string encoded, encode_(prefix));
+    parts_.push_back({PartType::kFixedText, std::move(encoded), modifier, {}, {}, {}});
     return {};
   }
 
@@ -155,19 +166,16 @@ Status PatternParser::add_part(std::string prefix, const Token* name_token,
   }
   if (is_duplicate_name(name)) return fail("duplicate group name \"" + name + "\" in pattern");
 
-  auto encoded_prefix = encode_(prefix);
-  if (!encoded_prefix) return fail(std::move(encoded_prefix).error());
-  auto encoded_suffix = encode_(suffix);
-  if (!encoded_suffix) return fail(std::move(encoded_suffix).error());
-  parts_.push_back({type, std::move(regexp_value), modifier, std::move(name), std::move(*encoded_prefix),
-                    std::move(*encoded_suffix)});
+  BRENVO_TRY(std::string encoded_prefix, encode_(prefix));
+  BRENVO_TRY(std::string encoded_suffix, encode_(suffix));
+  parts_.push_back({type, std::move(regexp_value), modifier, std::move(name), std::move(encoded_prefix),
+                    std::move(encoded_suffix)});
   return {};
 }
 
+// Steps 2 to 4 of https://urlpattern.spec.whatwg.org/#parse-a-pattern-string; step 1 is the constructor.
 Result<std::vector<Part>> PatternParser::run(std::string_view input) {
-  auto tokens = tokenize(input, TokenizePolicy::kStrict);
-  if (!tokens) return fail(std::move(tokens).error());
-  tokens_ = std::move(*tokens);
+  BRENVO_TRY(tokens_, tokenize(input, TokenizePolicy::kStrict));
 
   while (index_ < tokens_.size()) {
     // <prefix char><name><regexp or wildcard><modifier>, any of them absent.
@@ -180,13 +188,10 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
         pending_fixed_value_ += prefix;
         prefix.clear();
       }
-      if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
-        return fail(std::move(status).error());
+      BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
       const Token* modifier_token = try_consume_modifier();
-      if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, {}, modifier_token);
-          !status) {
-        return fail(std::move(status).error());
-      }
+      BRENVO_TRY_STATUS(
+          add_part(std::move(prefix), name_token, regexp_or_wildcard_token, {}, modifier_token));
       continue;
     }
     // Plain text is gathered until something else comes.
@@ -204,15 +209,11 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
       std::string suffix = consume_text();
       if (!consume_required(TokenType::kClose)) return fail("unclosed \"{\" group in pattern");
       const Token* modifier_token = try_consume_modifier();
-      if (auto status = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
-                                 modifier_token);
-          !status) {
-        return fail(std::move(status).error());
-      }
+      BRENVO_TRY_STATUS(add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
+                                 modifier_token));
       continue;
     }
-    if (auto status = maybe_add_part_from_pending_fixed_value(); !status)
-      return fail(std::move(status).error());
+    BRENVO_TRY_STATUS(maybe_add_part_from_pending_fixed_value());
     if (!consume_required(TokenType::kEnd)) {
       return fail("unexpected \"" + std::string(tokens_[index_].value) + "\" in pattern");
     }
@@ -222,6 +223,7 @@ Result<std::vector<Part>> PatternParser::run(std::string_view input) {
 
 }  // namespace
 
+// https://urlpattern.spec.whatwg.org/#generate-a-segment-wildcard-regexp
 std::string segment_wildcard_regexp(const PatternOptions& options) {
   std::string result = "[^";
   if (options.delimiter != '\0') result += escape_regexp_string(std::string_view(&options.delimiter, 1));
@@ -229,6 +231,8 @@ std::string segment_wildcard_regexp(const PatternOptions& options) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#parse-a-pattern-string. The pattern string is made valid UTF-8 first
+// (invalid bytes become U+FFFD), as the Standard's input is a string of code points.
 Result<std::vector<Part>> parse_pattern_string(std::string_view input, const PatternOptions& options,
                                                EncodingCallback encode) {
   std::string valid_input;
@@ -239,6 +243,7 @@ Result<std::vector<Part>> parse_pattern_string(std::string_view input, const Pat
   return PatternParser(options, encode).run(input);
 }
 
+// https://urlpattern.spec.whatwg.org/#escape-a-pattern-string
 std::string escape_pattern_string(std::string_view input) {
   std::string result;
   for (char c : input) {
@@ -248,6 +253,7 @@ std::string escape_pattern_string(std::string_view input) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#generate-a-pattern-string
 std::string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options) {
   std::string result;
   for (std::size_t index = 0; index < parts.size(); ++index) {

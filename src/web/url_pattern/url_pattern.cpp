@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "web/url_parser.h"
 #include "web/url_pattern/canonicalize.h"
+#include "web/url_pattern/component.h"
 #include "web/url_pattern/constructor_string_parser.h"
-#include "web/url_pattern/matcher.h"
 #include "web/url_pattern/parser.h"
 #include "web/url_scheme.h"
 
@@ -31,6 +30,7 @@ std::string strip_suffix(std::string_view value, char c) {
   return std::string(value);
 }
 
+// https://urlpattern.spec.whatwg.org/#is-an-absolute-pathname
 bool is_absolute_pathname_pattern(std::string_view input) {
   if (input.empty()) return false;
   if (input[0] == '/') return true;
@@ -38,13 +38,17 @@ bool is_absolute_pathname_pattern(std::string_view input) {
   return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
 
+// https://urlpattern.spec.whatwg.org/#hostname-pattern-is-an-ipv6-address
 bool hostname_pattern_is_ipv6(std::string_view input) {
   if (input.size() < 2) return false;
   return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
 }
 
-// "Process a URLPatternInit" for a pattern: components of the base URL fill in what the
-// dictionary leaves out before its first given component; texts stay pattern syntax.
+// https://urlpattern.spec.whatwg.org/#process-a-urlpatterninit with type "pattern" and every component null,
+// so steps 2 to 9 set nothing. Step 11 fills in from the base URL what the dictionary leaves out before its
+// first given component, escaped as pattern text; in steps 12 to 20 the "process ... for init"
+// steps of a pattern only strip the protocol's ":", the search's "?" and the hash's "#", and a
+// relative pathname continues the base URL's directory. Texts stay pattern syntax.
 Result<UrlPatternInit> process_init(const UrlPatternInit& init) {
   UrlPatternInit result;
   std::optional<Url> base;
@@ -84,6 +88,8 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init) {
   return result;
 }
 
+// https://urlpattern.spec.whatwg.org/#compile-a-component into one of the pattern's components; a failure
+// names the component.
 Status compile_into(Component& out, const std::string& input, url_pattern::EncodingCallback encode,
                     const url_pattern::PatternOptions& options, const char* component_name) {
   auto component = compile_component(input, encode, options);
@@ -96,6 +102,7 @@ std::string_view text_or_empty(const std::optional<std::string>& text) {
   return text ? std::string_view(*text) : std::string_view();
 }
 
+// https://urlpattern.spec.whatwg.org/#create-a-component-match-result
 UrlPattern::ComponentResult component_result(const Component& component, std::string_view input) {
   UrlPattern::ComponentResult result;
   result.input = std::string(input);
@@ -115,33 +122,25 @@ UrlPattern::UrlPattern(UrlPattern&&) noexcept = default;
 UrlPattern& UrlPattern::operator=(UrlPattern&&) noexcept = default;
 UrlPattern::~UrlPattern() = default;
 
+// https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
 Result<UrlPatternInit> UrlPattern::parse_constructor_string(std::string_view pattern) {
   return url_pattern::parse_constructor_string(pattern);
 }
 
+// Steps 1 and 2 of https://urlpattern.spec.whatwg.org/#url-pattern-create for a constructor string, then
+// compile(init).
 Result<UrlPattern> UrlPattern::compile(std::string_view pattern, std::optional<std::string_view> base_url,
                                        UrlPatternOptions options) {
-  auto init = url_pattern::parse_constructor_string(pattern);
-  if (!init) return fail(std::move(init).error());
-  if (!base_url && !init->protocol) return fail("URL pattern without a protocol needs a base URL");
-  if (base_url) init->base_url = std::string(*base_url);
-  return compile(*init, options);
+  BRENVO_TRY(UrlPatternInit init, url_pattern::parse_constructor_string(pattern));
+  if (!base_url && !init.protocol) return fail("URL pattern without a protocol needs a base URL");
+  if (base_url) init.base_url = std::string(*base_url);
+  return compile(init, options);
 }
 
-Result<UrlPattern> UrlPattern::compile_page_pattern(std::string_view pattern) {
-  auto init = url_pattern::parse_constructor_string(pattern);
-  if (!init) return fail(std::move(init).error());
-  if (!init->protocol) return fail("URL pattern without a protocol needs a base URL");
-  if (!init->search || init->search->empty()) init->search = "*";
-  if (!init->hash || init->hash->empty()) init->hash = "*";
-  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
-  return compile(*init);
-}
-
+// Steps 3 to 19 of https://urlpattern.spec.whatwg.org/#url-pattern-create for a dictionary (step 3.2's
+// separate base URL cannot arise here: the base URL is in the dictionary).
 Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOptions options) {
-  auto processed = process_init(init);
-  if (!processed) return fail(std::move(processed).error());
-  UrlPatternInit& components = *processed;
+  BRENVO_TRY(UrlPatternInit components, process_init(init));
   for (auto* component :
        {&components.protocol, &components.username, &components.password, &components.hostname,
         &components.port, &components.pathname, &components.search, &components.hash}) {
@@ -159,35 +158,28 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
   PatternOptions path_options = kPathnameOptions;
   path_options.ignore_case = options.ignore_case;
 
-  Status status =
-      compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol");
-  if (status)
-    status = compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions,
-                          "username");
-  if (status)
-    status = compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions,
-                          "password");
-  if (status) {
-    const auto hostname_callback =
-        hostname_pattern_is_ipv6(*components.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
-    status =
-        compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname");
+  BRENVO_TRY_STATUS(
+      compile_into(impl->protocol, *components.protocol, canonicalize_protocol, kDefaultOptions, "protocol"));
+  BRENVO_TRY_STATUS(
+      compile_into(impl->username, *components.username, canonicalize_username, kDefaultOptions, "username"));
+  BRENVO_TRY_STATUS(
+      compile_into(impl->password, *components.password, canonicalize_password, kDefaultOptions, "password"));
+  const auto hostname_callback =
+      hostname_pattern_is_ipv6(*components.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname;
+  BRENVO_TRY_STATUS(
+      compile_into(impl->hostname, *components.hostname, hostname_callback, kHostnameOptions, "hostname"));
+  BRENVO_TRY_STATUS(compile_into(impl->port, *components.port, canonicalize_port, kDefaultOptions, "port"));
+  // Special schemes have hierarchical paths with "/" segments; others keep their path opaque.
+  if (matches_a_special_scheme(impl->protocol.matcher)) {
+    BRENVO_TRY_STATUS(
+        compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname"));
+  } else {
+    BRENVO_TRY_STATUS(compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname,
+                                   compile_options, "pathname"));
   }
-  if (status) status = compile_into(impl->port, *components.port, canonicalize_port, kDefaultOptions, "port");
-  if (status) {
-    // Special schemes have hierarchical paths with "/" segments; others keep their path opaque.
-    if (matches_a_special_scheme(impl->protocol.matcher)) {
-      status =
-          compile_into(impl->pathname, *components.pathname, canonicalize_pathname, path_options, "pathname");
-    } else {
-      status = compile_into(impl->pathname, *components.pathname, canonicalize_opaque_pathname,
-                            compile_options, "pathname");
-    }
-  }
-  if (status)
-    status = compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search");
-  if (status) status = compile_into(impl->hash, *components.hash, canonicalize_hash, compile_options, "hash");
-  if (!status) return fail(std::move(status).error());
+  BRENVO_TRY_STATUS(
+      compile_into(impl->search, *components.search, canonicalize_search, compile_options, "search"));
+  BRENVO_TRY_STATUS(compile_into(impl->hash, *components.hash, canonicalize_hash, compile_options, "hash"));
   return UrlPattern(std::move(impl));
 }
 
@@ -200,8 +192,12 @@ const std::string& UrlPattern::pathname() const { return impl_->pathname.pattern
 const std::string& UrlPattern::search() const { return impl_->search.pattern_string; }
 const std::string& UrlPattern::hash() const { return impl_->hash.pattern_string; }
 
+// https://urlpattern.spec.whatwg.org/#url-pattern-match for a URL (what
+// https://urlpattern.spec.whatwg.org/#dom-urlpattern-test returns for one), steps 13.4 to 13.11 and 14 to 22
+// folded: each component is read straight from the URL (the host, port and path as views into its
+// serialisation, with no copy) and matched as soon as it is read. The components are independent, so their
+// order does not change the answer; the host and the scheme turn most URLs away, so they go first.
 bool UrlPattern::test(const Url& url) const {
-  // The host and the scheme turn most URLs away, so they go first.
   return impl_->hostname.matcher.matches(text_or_empty(url.host())) &&
          impl_->protocol.matcher.matches(url.scheme()) && impl_->port.matcher.matches(url.port_view()) &&
          impl_->pathname.matcher.matches(url.pathname_view()) &&
@@ -210,6 +206,8 @@ bool UrlPattern::test(const Url& url) const {
          impl_->hash.matcher.matches(text_or_empty(url.fragment()));
 }
 
+// https://urlpattern.spec.whatwg.org/#url-pattern-match for a URL, with its result: steps 23 and 25 to 33
+// once test() has passed (the result carries no inputs list).
 std::optional<UrlPattern::MatchResult> UrlPattern::exec(const Url& url) const {
   if (!test(url)) return std::nullopt;
   MatchResult result;

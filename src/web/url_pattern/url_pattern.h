@@ -5,7 +5,8 @@
 //
 // Matching runs on the compiled part lists, without a regular-expression engine. Patterns that
 // hold a regular-expression group ("/:id(\\d+)") are refused when they are compiled; groups that
-// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile.
+// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile. A compiled pattern is
+// immutable; test() and exec() may run on any number of threads at once.
 
 #include <map>
 #include <memory>
@@ -57,12 +58,6 @@ class UrlPattern {
   // Together with compile(const UrlPatternInit&), this lets a caller change components first.
   static Result<UrlPatternInit> parse_constructor_string(std::string_view pattern);
 
-  // The access check's form of a remote page pattern: the constructor string with its search
-  // and hash made "*" when it leaves them out or empty, and its pathname made "*" when it leaves
-  // it out, empty or exactly "/". So "https://example.com" and "https://example.com/" match
-  // every page of that origin, with any query and fragment.
-  static Result<UrlPattern> compile_page_pattern(std::string_view pattern);
-
   UrlPattern(UrlPattern&&) noexcept;
   UrlPattern& operator=(UrlPattern&&) noexcept;
   ~UrlPattern();
@@ -82,9 +77,8 @@ class UrlPattern {
   // The components' inputs and groups when every component matches.
   std::optional<MatchResult> exec(const Url& url) const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit UrlPattern(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

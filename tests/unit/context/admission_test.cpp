@@ -6,6 +6,7 @@
 #include "context/access_check.h"
 #include "context/grant.h"
 #include "context/manifests.h"
+#include "context/page_pattern.h"
 
 namespace brenvo::context {
 namespace {
@@ -225,7 +226,7 @@ TEST(PagePrefilterTest, NeverRefusesWhatThePatternMatches) {
                         "wss://brenvohq.com/"};
   int prefiltered = 0;
   for (const char* text : patterns) {
-    auto pattern = web::UrlPattern::compile_page_pattern(text);
+    auto pattern = compile_page_pattern(text);
     ASSERT_TRUE(pattern) << text << ": " << pattern.error();
     const PagePrefilter prefilter = PagePrefilter::of(*pattern);
     for (const char* page : urls) {

@@ -10,6 +10,7 @@
 
 #include "web/url_pattern/url_pattern.h"
 #include "web/url_pattern/canonicalize.h"
+#include "web/url_pattern/component.h"
 #include "web/url_pattern/matcher.h"
 
 namespace brenvo::web {

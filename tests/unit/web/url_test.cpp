@@ -259,13 +259,13 @@ TEST(UrlSetters, AFailedHostParseChangesNothing) {
   };
   for (const auto& c : cases) {
     Url url = *parse_url(c.url);
-    EXPECT_FALSE(UrlParser::parse_component(c.value, url, c.state).ok()) << c.url << " " << c.value;
+    EXPECT_FALSE(parse_with_state_override(c.value, url, c.state).ok()) << c.url << " " << c.value;
     EXPECT_EQ(url.href(), c.url) << c.value;
     EXPECT_EQ(url.hostname(), parse_url(c.url)->hostname()) << c.value;
   }
   // A host that parses is still set.
   Url url = *parse_url("https://example.com/a");
-  ASSERT_TRUE(UrlParser::parse_component("other.example", url, UrlParserState::kHostname).ok());
+  ASSERT_TRUE(parse_with_state_override("other.example", url, UrlParserState::kHostname).ok());
   EXPECT_EQ(url.href(), "https://other.example/a");
 }
 

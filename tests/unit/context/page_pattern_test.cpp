@@ -6,10 +6,15 @@
 #include <array>
 #include <string>
 
+#include "context/page_pattern.h"
+#include "web/url.h"
 #include "web/url_pattern/url_pattern.h"
 
-namespace brenvo::web {
+namespace brenvo::context {
 namespace {
+
+using web::parse_url;
+using web::UrlPattern;
 
 constexpr std::array<const char*, 4> kPagePatterns = {
     "https://brenvohq.com/*",
@@ -83,7 +88,7 @@ const Case kCases[] = {
 TEST(PagePatterns, AdmitExactlyTheMakersPages) {
   std::vector<UrlPattern> patterns;
   for (const char* text : kPagePatterns) {
-    auto pattern = UrlPattern::compile_page_pattern(text);
+    auto pattern = compile_page_pattern(text);
     ASSERT_TRUE(pattern.ok()) << text << ": " << pattern.error();
     patterns.push_back(std::move(*pattern));
   }
@@ -114,7 +119,7 @@ TEST(PagePatterns, WidenOmittedOrEmptyTails) {
   };
   for (const Rule& rule : rules) {
     SCOPED_TRACE(rule.pattern);
-    auto pattern = UrlPattern::compile_page_pattern(rule.pattern);
+    auto pattern = compile_page_pattern(rule.pattern);
     ASSERT_TRUE(pattern.ok()) << pattern.error();
     EXPECT_EQ(pattern->pathname(), rule.pathname);
     EXPECT_EQ(pattern->search(), rule.search);
@@ -124,7 +129,7 @@ TEST(PagePatterns, WidenOmittedOrEmptyTails) {
   auto strict = UrlPattern::compile("https://brenvohq.com/");
   ASSERT_TRUE(strict.ok());
   EXPECT_FALSE(strict->test(*parse_url("https://brenvohq.com/app/")));
-  auto widened = UrlPattern::compile_page_pattern("https://brenvohq.com/");
+  auto widened = compile_page_pattern("https://brenvohq.com/");
   ASSERT_TRUE(widened.ok());
   EXPECT_TRUE(widened->test(*parse_url("https://brenvohq.com/app/?a#b")));
 }
@@ -132,10 +137,19 @@ TEST(PagePatterns, WidenOmittedOrEmptyTails) {
 TEST(PagePatterns, EmptyLabelBeforeTheDomainFollowsTheStandard) {
   // "*" may match nothing, so a host that is "." and the domain passes pattern 2, as the URL
   // Pattern Standard has it. Such a host cannot be reached over DNS.
-  auto pattern = UrlPattern::compile_page_pattern("https://*.brenvohq.com/*");
+  auto pattern = compile_page_pattern("https://*.brenvohq.com/*");
   ASSERT_TRUE(pattern.ok());
   EXPECT_TRUE(pattern->test(*parse_url("https://.brenvohq.com/")));
 }
 
+TEST(PagePatterns, RefuseAPatternWithoutAProtocol) {
+  // A grant's page pattern has no base URL to take the protocol from.
+  for (const char* text : {"/app/*", "//brenvohq.com/*", "*"}) {
+    auto pattern = compile_page_pattern(text);
+    ASSERT_FALSE(pattern.ok()) << text;
+    EXPECT_EQ(pattern.error(), "URL pattern without a protocol needs a base URL") << text;
+  }
+}
+
 }  // namespace
-}  // namespace brenvo::web
+}  // namespace brenvo::context
