@@ -1,9 +1,9 @@
 #pragma once
 
 // A window that is hidden and shown again comes back where it was. A window manager places a
-// window it maps anew unless the window asks for its place, and once the window manager has
-// moved it (the user dragged it) the toolkit no longer asks: it would come back at the
-// placement's spot, often a screen corner. GUI thread only.
+// window that is mapped anew by its own rules (the screen's centre or corner) unless it honours
+// the place the window asks for; where it does not, its placement is undone right after the
+// window shows. GUI thread only.
 
 class QWidget;
 
