@@ -14,6 +14,8 @@ packages=(
   xvfb xauth chromium nodejs openssl
   # window checks of the end-to-end tests (xwininfo, xprop; pointer presses)
   x11-utils xdotool
+  # a system tray for the tests of hiding to the tray
+  trayer
   # a small window manager for the window tests that need one (minimize, maximize, resize moves)
   openbox
   # a private session bus for the notification tests

@@ -95,7 +95,10 @@ test('a hidden window comes back where it was', async () => {
   await waitUntil('hidden', async () => !(await session.info()).mapped, 10000);
   session.origin.signal('show');
   await session.origin.report('shown');
-  await waitUntil('shown', async () => (await session.info()).mapped, 10000);
+  await waitUntil('shown', async () => (await session.info()).mapped, 10000).catch(async () => {
+    const w = await session.info();
+    assert.fail(`not shown: ${w.props.split('\n').filter((l) => /STATE|state/.test(l)).join(' | ')}`);
+  });
   await sleep(500);
   const back = await session.info();
   assert.deepEqual([back.x, back.y, back.width, back.height], [moved.x, moved.y, moved.width, moved.height]);

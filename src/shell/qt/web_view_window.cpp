@@ -22,6 +22,7 @@
 #include "shell/qt/resize_edges.h"
 #include "shell/qt/screen_fit.h"
 #include "shell/qt/shell_page.h"
+#include "shell/qt/x11_map_state.h"
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
@@ -113,6 +114,10 @@ void WebViewWindow::run_script(const QString& script) {
 void WebViewWindow::carry_out(const WindowRequest& request) {
   switch (request.kind) {
     case WindowRequestKind::Show:
+      // A hidden window comes back in view, not minimized as it may once have been.
+      if (QWindow* handle = windowHandle(); handle && !isVisible() && !isMinimized()) {
+        map_next_time_as_normal(*handle);
+      }
       show();
       break;
     case WindowRequestKind::Hide:

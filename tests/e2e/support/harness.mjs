@@ -346,6 +346,16 @@ export async function startWindowManager(display, home) {
   return child;
 }
 
+// ---- a system tray ----
+
+// Starts a system tray (trayer) on `display`, so that the program's tray icon has a place and
+// closing window "main" hides it; resolves once its panel is on the screen.
+export async function startTray(display) {
+  const child = track(spawn('trayer', [], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+  await waitUntil('the system tray', async () => (await windowsNamed(display, 'panel')).length > 0, 10000);
+  return child;
+}
+
 // ---- the screen's pixels ----
 
 // The colour at (x, y) of screen 0 of a display started with `fbdir`, as "#rrggbb". Xvfb keeps
