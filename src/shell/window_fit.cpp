@@ -12,7 +12,8 @@ std::int64_t overlap(const Area& a, const Area& b) {
   const std::int64_t left = std::max(a.x, b.x);
   const std::int64_t top = std::max(a.y, b.y);
   const std::int64_t right = std::min<std::int64_t>(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
   if (right <= left || bottom <= top) return 0;
   return (right - left) * (bottom - top);
 }
@@ -42,7 +43,8 @@ SizeLimits fit_size_limits(Extent first, std::optional<Extent> minimum, const Ar
   return {first, minimum};
 }
 
-std::optional<Area> bring_onto_screens(const Area& saved, const std::vector<Area>& available, Extent minimum) {
+std::optional<Area> bring_onto_screens(const Area& saved, const std::vector<Area>& available,
+                                       Extent minimum) {
   const Area* best = nullptr;
   std::int64_t best_overlap = 0;
   for (const Area& area : available) {
@@ -65,7 +67,9 @@ std::optional<Area> bring_onto_screens(const Area& saved, const std::vector<Area
 }
 
 Area resized_area(const Area& start, ResizeSides sides, int dx, int dy, Extent minimum, Extent maximum) {
-  const auto bounded = [](int length, int low, int high) { return std::clamp(length, low, std::max(low, high)); };
+  const auto bounded = [](int length, int low, int high) {
+    return std::clamp(length, low, std::max(low, high));
+  };
   Area area = start;
   if (sides.right) area.width = bounded(start.width + dx, minimum.width, maximum.width);
   if (sides.bottom) area.height = bounded(start.height + dy, minimum.height, maximum.height);

@@ -16,7 +16,9 @@ constexpr qint64 kPlacementWindowMs = 2000;
 
 class PlaceKeeper final : public QObject {
  public:
-  explicit PlaceKeeper(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+  explicit PlaceKeeper(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

@@ -15,7 +15,8 @@ Extent rounded(const LogicalSize& size) {
 
 }  // namespace
 
-void apply_fitted_sizes(QWidget& window, const LogicalSize& first, const std::optional<LogicalSize>& minimum) {
+void apply_fitted_sizes(QWidget& window, const LogicalSize& first,
+                        const std::optional<LogicalSize>& minimum) {
   Area available;
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (screen) {

@@ -31,7 +31,8 @@ DialogOutcome outcome_of(QFileDialog& dialog) {
 void apply_common(QFileDialog& dialog, const DialogRequest& request) {
   if (request.title) dialog.setWindowTitle(QString::fromStdString(*request.title));
   // Without a start folder the dialog would open in the process's working folder: home instead.
-  dialog.setDirectory(request.start_folder ? QString::fromStdString(*request.start_folder) : QDir::homePath());
+  dialog.setDirectory(request.start_folder ? QString::fromStdString(*request.start_folder)
+                                           : QDir::homePath());
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ void map_next_time_as_normal(QWindow& window) {
   if ((hints[0] & kStateHint) && hints[2] == kNormalState) return;
   hints[0] |= kStateHint;
   hints[2] = kNormalState;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kHintFields,
-                      hints);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                      kHintFields, hints);
   xcb_flush(connection);
 }
 

@@ -26,18 +26,29 @@ TEST_P(SizeLimitsTest, FitsTheAvailableArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, SizeLimitsTest,
-    ::testing::Values(
-        LimitsCase{"RoomyScreenKeepsBoth", kScale1, {{1280, 800}, Extent{800, 600}}, {{1280, 800}, Extent{800, 600}}},
-        LimitsCase{"ScaleOneAndAHalfBoundsTheFirstSize", kScale15, {{1280, 800}, Extent{800, 600}},
-                   {{1280, 700}, Extent{800, 600}}},
-        LimitsCase{"ScaleTwoBoundsTheMinimumToo", kScale2, {{1280, 800}, Extent{800, 600}},
-                   {{960, 510}, Extent{800, 510}}},
-        // A first size below the minimum is raised to it, as the window would be anyway.
-        LimitsCase{"FirstSizeRaisedToTheMinimum", kScale1, {{400, 300}, Extent{800, 600}},
-                   {{800, 600}, Extent{800, 600}}},
-        LimitsCase{"NoMinimum", kScale2, {{1280, 800}, std::nullopt}, {{960, 510}, std::nullopt}},
-        LimitsCase{"AnEmptyAreaChangesNothing", Area{}, {{1280, 800}, Extent{800, 600}},
-                   {{1280, 800}, Extent{800, 600}}}),
+    ::testing::Values(LimitsCase{"RoomyScreenKeepsBoth",
+                                 kScale1,
+                                 {{1280, 800}, Extent{800, 600}},
+                                 {{1280, 800}, Extent{800, 600}}},
+                      LimitsCase{"ScaleOneAndAHalfBoundsTheFirstSize",
+                                 kScale15,
+                                 {{1280, 800}, Extent{800, 600}},
+                                 {{1280, 700}, Extent{800, 600}}},
+                      LimitsCase{"ScaleTwoBoundsTheMinimumToo",
+                                 kScale2,
+                                 {{1280, 800}, Extent{800, 600}},
+                                 {{960, 510}, Extent{800, 510}}},
+                      // A first size below the minimum is raised to it, as the window would be anyway.
+                      LimitsCase{"FirstSizeRaisedToTheMinimum",
+                                 kScale1,
+                                 {{400, 300}, Extent{800, 600}},
+                                 {{800, 600}, Extent{800, 600}}},
+                      LimitsCase{
+                          "NoMinimum", kScale2, {{1280, 800}, std::nullopt}, {{960, 510}, std::nullopt}},
+                      LimitsCase{"AnEmptyAreaChangesNothing",
+                                 Area{},
+                                 {{1280, 800}, Extent{800, 600}},
+                                 {{1280, 800}, Extent{800, 600}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two screens side by side: 1920×1050 on the left, 1280×1024 on the right.
