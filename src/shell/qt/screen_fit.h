@@ -13,7 +13,8 @@ class QWidget;
 namespace brenvo::shell::qt {
 
 // Resizes `window` (not shown yet) to `first` and sets its minimum to `minimum`, each bounded
-// by the available area of the window's screen.
+// by the available area of the window's screen. The minimum is fitted again each time the window
+// goes to another screen, and a window larger than its new screen's area is made to fit it.
 void apply_fitted_sizes(QWidget& window, const LogicalSize& first, const std::optional<LogicalSize>& minimum);
 
 }  // namespace brenvo::shell::qt
