@@ -16,6 +16,10 @@ packages=(
   x11-utils xdotool
   # a desktop whose panel holds a system tray, for the tray tests
   fluxbox
+  # a system tray for the tests of hiding to the tray
+  trayer
+  # a small window manager for the window tests that need one (minimize, maximize, resize moves)
+  openbox
   # a private session bus for the notification tests
   dbus-daemon
   # the Debian package (dpkg-shlibdeps) and the validators of its desktop entry and metainfo

@@ -50,6 +50,7 @@ class BenchApp : public shell::AppHandle {
   void listen_app_event(std::string, shell::AppEventHandler) override {}
   void emit_app_event(const std::string&, const std::string&) override {}
   Status create_tray(shell::TraySpec) override { return {}; }
+  bool system_tray_available() override { return true; }
   std::vector<std::string> process_args() override { return {}; }
   void request_exit(int) override {}
 };

@@ -20,9 +20,10 @@ constexpr std::string_view kCommand = "save_to_downloads";
 shell::DialogRequest save_request(const std::string& file_name) {
   shell::DialogRequest request;
   request.suggested_name = file_name;
-  if (auto downloads = platform::known_folder_path(platform::KnownFolder::Downloads)) {
-    shell::set_dialog_start_folder(request, std::move(*downloads));
-  }
+  // Without a Downloads folder the dialog starts at home, never in the process's working folder.
+  auto start = platform::known_folder_path(platform::KnownFolder::Downloads);
+  if (!start) start = platform::known_folder_path(platform::KnownFolder::Profile);
+  if (start) shell::set_dialog_start_folder(request, std::move(*start));
   // One filter for the proposed name's own kind; without one the dialog offers all files.
   if (auto extension = path_extension(file_name)) {
     shell::add_dialog_filter(request, to_upper_case(*extension), {*extension});

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "platform/opener.h"
 #include "shell/command_frame.h"
+#include "shell/put_away.h"
 #include "web/url.h"
 
 namespace brenvo::commands {
@@ -74,10 +75,10 @@ void spawn_window_minimize(CommandCall call) {
 
 void spawn_window_maximize(CommandCall call) { shell::spawn_command_task(std::move(call), window_maximize); }
 
-// Closing from the page hides the window: it stays open and can be shown again.
+// Closing from the page puts the window away: it stays open and can be shown again.
 void spawn_window_close(CommandCall call) {
   shell::spawn_command_task(std::move(call), [](CommandCall& c) {
-    return post_to_calling_window(c, "window_close", WindowRequestKind::Hide);
+    return post_to_calling_window(c, "window_close", shell::put_away_request(shell::invoke_app_handle(c)));
   });
 }
 

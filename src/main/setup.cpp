@@ -9,6 +9,7 @@
 #include "main/navigation_policy.h"
 #include "main/tray.h"
 #include "main/window_requests.h"
+#include "shell/put_away.h"
 
 namespace brenvo {
 namespace {
@@ -23,6 +24,7 @@ shell::WebViewWindowSpec main_window_spec(shell::AppHandle& app, const web::Url&
   spec.min_inner_size = shell::LogicalSize{800, 600};
   spec.decorations = false;       // the page draws its own title bar
   spec.native_drag_drop = false;  // files dropped on the window go to the page
+  spec.background_color = "#0e1013";  // the app's own dark colour, so the first paint is not white
   spec.initialization_script = capture.bridge_script;
   spec.on_navigation = on_main_navigation;
   spec.on_new_window = [&app](const web::Url& url) { on_main_new_window(app, url); };
@@ -92,7 +94,7 @@ void on_main_window_event(shell::AppHandle& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::CloseRequested) return;
   event.prevent_close();
   if (const auto main = app.find_window_by_label(context::kMainWindowLabel)) {
-    post_and_forget(app, *main, shell::WindowRequestKind::Hide);
+    post_and_forget(app, *main, shell::put_away_request(app));
   }
 }
 

@@ -49,6 +49,9 @@ class AppHandle {
 
   // Makes the tray icon; fails with the tray shell's text.
   virtual Status create_tray(TraySpec spec) = 0;
+  // Whether the desktop has a system tray now, so that a hidden window can be brought back from
+  // the tray icon. Asked afresh each time: a tray may come or go while the program runs.
+  virtual bool system_tray_available() = 0;
 
   // The process's arguments as the system gave them, program name first.
   virtual std::vector<std::string> process_args() = 0;

@@ -30,6 +30,9 @@ struct WebViewWindowSpec {
   std::optional<LogicalSize> min_inner_size;
   bool decorations = true;       // native frame
   bool native_drag_drop = true;  // the shell takes files dropped on the window
+  // "#rrggbb": the window and its web view show this colour from the start, until and beneath
+  // what the page paints. None: the shell's default.
+  std::optional<std::string> background_color;
   std::optional<std::string> owner_label;  // an owned window stays above its owner, no taskbar entry
   // Runs at the start of every document of the main frame only, before the page's scripts.
   std::optional<std::string> initialization_script;

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil,
+  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, startTray, stop, stopAll, testPage, waitUntil,
   windowInfo, windowsNamed,
 } from './support/harness.mjs';
 
@@ -38,6 +38,8 @@ let mainId;
 
 before(async () => {
   display = await startDisplay();
+  // A tray to come back from: closing window "main" hides it.
+  await startTray(display.display);
   home = await makeHome();
   origin = await startOrigin(home.root, pages);
   program = launch({ display: display.display, home, origin, url: APP_URL });

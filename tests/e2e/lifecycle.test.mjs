@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil,
+  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, startTray, stop, stopAll, testPage, waitUntil,
   windowInfo, windowsNamed,
 } from './support/harness.mjs';
 
@@ -44,6 +44,8 @@ async function freshHome() {
 
 before(async () => {
   display = await startDisplay();
+  // A tray to come back from: closing window "main" hides it.
+  await startTray(display.display);
   origin = await startOrigin((await freshHome()).root, pages);
 });
 
@@ -88,7 +90,7 @@ test('a mailto argument of the first launch reaches the page after its first loa
   }
 });
 
-test('window_close and a close request hide window "main" and the program keeps running', async () => {
+test('with a system tray, window_close and a close request hide window "main" and the program keeps running', async () => {
   const program = launch({ display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/close' });
   try {
     const id = await mainWindow(display.display);

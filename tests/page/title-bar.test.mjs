@@ -86,11 +86,11 @@ test('TITLE_BAR_SCRIPT alone, after load, gives the page its one bar', async () 
   }
 });
 
-test('word mark alone off Windows; three window buttons on Windows', async () => {
-  const linux = await newShellPage(shared.browser, { platform: 'linux' });
+test('word mark alone on macOS; the same three window buttons on Linux and Windows', async () => {
+  const mac = await newShellPage(shared.browser, { platform: 'mac' });
   try {
-    await linux.page.goto(pageUrl);
-    const bar = await linux.page.evaluate(() => {
+    await mac.page.goto(pageUrl);
+    const bar = await mac.page.evaluate(() => {
       const element = document.getElementById('electron-titlebar');
       return {
         drag: element.getAttribute('data-drag-region'),
@@ -101,38 +101,47 @@ test('word mark alone off Windows; three window buttons on Windows', async () =>
     });
     assert.deepEqual(bar, { drag: '', children: ['electron-titlebar-text'], text: 'BRENVO_HQ', sep: '_' });
   } finally {
-    await linux.close();
+    await mac.close();
   }
 
-  const windows = await newShellPage(shared.browser, { platform: 'windows' });
-  try {
-    await windows.page.goto(pageUrl);
-    const buttons = await windows.page.evaluate(() =>
-      Array.from(document.querySelectorAll('#electron-titlebar button')).map((button) => [
-        button.className,
-        button.title,
-        button.textContent,
-        button.getAttribute('onclick'),
-      ]),
-    );
-    assert.deepEqual(buttons, [
-      ['electron-titlebar-btn', 'Minimize', '\u2500', 'window.electronAPI.minimize()'],
-      ['electron-titlebar-btn', 'Maximize', '\u25A1', 'window.electronAPI.maximize()'],
-      ['electron-titlebar-btn close', 'Close', '\u2715', 'window.electronAPI.close()'],
-    ]);
-    await windows.page.click('button[title="Minimize"]');
-    await windows.page.click('button[title="Maximize"]');
-    await windows.page.click('button[title="Close"]');
-    await windows.page.waitForFunction(() => window.__transportCalls.length >= 3);
-    assert.deepEqual((await windows.calls()).map((call) => call.cmd), ['window_minimize', 'window_maximize', 'window_close']);
+  for (const platform of ['linux', 'windows']) {
+    const shell = await newShellPage(shared.browser, { platform });
+    try {
+      await shell.page.goto(pageUrl);
+      const group = await shell.page.evaluate(() => {
+        const buttons = document.querySelectorAll('#electron-titlebar button');
+        return {
+          style: buttons[0].parentElement.getAttribute('style'),
+          buttons: Array.from(buttons).map((button) => [
+            button.className,
+            button.title,
+            button.textContent,
+            button.getAttribute('onclick'),
+          ]),
+        };
+      });
+      assert.deepEqual(group, {
+        style: 'position:absolute;right:0;top:0;display:flex;-webkit-app-region:no-drag;',
+        buttons: [
+          ['electron-titlebar-btn', 'Minimize', '\u2500', 'window.electronAPI.minimize()'],
+          ['electron-titlebar-btn', 'Maximize', '\u25A1', 'window.electronAPI.maximize()'],
+          ['electron-titlebar-btn close', 'Close', '\u2715', 'window.electronAPI.close()'],
+        ],
+      }, platform);
+      await shell.page.click('button[title="Minimize"]');
+      await shell.page.click('button[title="Maximize"]');
+      await shell.page.click('button[title="Close"]');
+      await shell.page.waitForFunction(() => window.__transportCalls.length >= 3);
+      assert.deepEqual((await shell.calls()).map((call) => call.cmd), ['window_minimize', 'window_maximize', 'window_close']);
 
-    // Without the desktop API object the inline handler throws and nothing is sent.
-    await windows.page.evaluate(() => delete window.electronAPI);
-    await windows.page.click('button[title="Close"]');
-    await eventually(() => windows.errors.length === 1, 'the click throws in the page');
-    assert.equal((await windows.calls()).length, 3);
-  } finally {
-    await windows.close();
+      // Without the desktop API object the inline handler throws and nothing is sent.
+      await shell.page.evaluate(() => delete window.electronAPI);
+      await shell.page.click('button[title="Close"]');
+      await eventually(() => shell.errors.length === 1, 'the click throws in the page');
+      assert.equal((await shell.calls()).length, 3);
+    } finally {
+      await shell.close();
+    }
   }
 });
 

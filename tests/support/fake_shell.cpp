@@ -302,6 +302,16 @@ Status FakeApp::create_tray(shell::TraySpec spec) {
   return {};
 }
 
+bool FakeApp::system_tray_available() {
+  std::lock_guard lock(mutex_);
+  return system_tray_available_;
+}
+
+void FakeApp::set_system_tray_available(bool available) {
+  std::lock_guard lock(mutex_);
+  system_tray_available_ = available;
+}
+
 std::vector<std::string> FakeApp::process_args() {
   std::lock_guard lock(mutex_);
   return args_;

@@ -135,6 +135,7 @@ class FakeApp : public shell::AppHandle {
   void listen_app_event(std::string event, shell::AppEventHandler handler) override;
   void emit_app_event(const std::string& event, const std::string& payload) override;
   Status create_tray(shell::TraySpec spec) override;
+  bool system_tray_available() override;
   std::vector<std::string> process_args() override;
   void request_exit(int code) override;
 
@@ -158,6 +159,8 @@ class FakeApp : public shell::AppHandle {
   void fail_window_creation(std::optional<std::string> text);
   void fail_maximized_query(bool fail);
   void fail_tray(std::optional<std::string> text);
+  // Whether the desktop has a system tray (it has one unless a test says otherwise).
+  void set_system_tray_available(bool available);
   // Stops the event loop: later window requests can no longer be delivered.
   void stop_loop() { loop_.stop(); }
 
@@ -183,6 +186,7 @@ class FakeApp : public shell::AppHandle {
   std::vector<std::string> args_{"brenvo"};
   std::optional<std::string> window_failure_;
   std::optional<std::string> tray_failure_;
+  bool system_tray_available_ = true;
   bool fail_maximized_query_ = false;
 
   FakeOpener opener_;

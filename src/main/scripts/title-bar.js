@@ -1,5 +1,4 @@
-// Title bar: the frameless window's drag strip with the word mark and, on Windows, the window
-// buttons. Runs from the initialization script and again after every load; a document gets
+// Title bar: the frameless window's drag strip with the word mark and the window buttons. Runs from the initialization script and again after every load; a document gets
 // one bar.
 (function () {
   'use strict';
@@ -31,8 +30,9 @@
       '&#x2715;</button>' +
       '</div>';
 
-  function isWindows() {
-    return (navigator.platform || '').indexOf('Win') !== -1 || navigator.userAgent.indexOf('Windows') !== -1;
+  // The window is frameless everywhere; only macOS draws window controls of its own over it.
+  function needsWindowButtons() {
+    return (navigator.platform || '').indexOf('Mac') === -1 && navigator.userAgent.indexOf('Macintosh') === -1;
   }
 
   function insertTitleBar() {
@@ -43,7 +43,7 @@
     var bar = document.createElement('div');
     bar.id = 'electron-titlebar';
     bar.setAttribute('data-drag-region', '');
-    bar.innerHTML = WORD_MARK + (isWindows() ? WINDOW_BUTTONS : '');
+    bar.innerHTML = WORD_MARK + (needsWindowButtons() ? WINDOW_BUTTONS : '');
     document.body.insertBefore(bar, document.body.firstChild);
   }
 

@@ -233,6 +233,16 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
   return ReadFile(fd);
 }
 
+FsResult<FileInfo> open_file_info(const ReadFile& file) {
+  const HANDLE handle = handle_of(file);
+  if (handle == INVALID_HANDLE_VALUE) return Failure{fs_error_from_errno(ERROR_INVALID_HANDLE)};
+  auto info = info_of_handle(handle);
+  if (!info) return info;
+  // A pipe or a character device reached through its name is no document.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) info->attributes |= kAttrDevice;
+  return info;
+}
+
 FsResult<std::string> resolve_open_file_path(const ReadFile& file) {
   const HANDLE handle = handle_of(file);
   if (handle == INVALID_HANDLE_VALUE) return Failure{fs_error_from_errno(ERROR_INVALID_HANDLE)};

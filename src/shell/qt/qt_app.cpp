@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QWebEngineProfile>
 
 #include "shell/command_frame.h"
@@ -226,6 +227,12 @@ Status QtApp::create_tray(TraySpec spec) {
   });
   if (!made) return not_delivered();
   return {};
+}
+
+bool QtApp::system_tray_available() {
+  // The toolkit asks the display, which belongs to the GUI thread.
+  const auto available = gui_->call([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+  return available.value_or(false);
 }
 
 std::vector<std::string> QtApp::process_args() { return args_; }

@@ -43,6 +43,7 @@ class QtApp final : public AppHandle {
   void listen_app_event(std::string event, AppEventHandler handler) override;
   void emit_app_event(const std::string& event, const std::string& payload) override;
   Status create_tray(TraySpec spec) override;
+  bool system_tray_available() override;
   std::vector<std::string> process_args() override;
   void request_exit(int code) override;
 

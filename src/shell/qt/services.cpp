@@ -1,5 +1,6 @@
 #include "shell/qt/services.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -29,7 +30,9 @@ DialogOutcome outcome_of(QFileDialog& dialog) {
 
 void apply_common(QFileDialog& dialog, const DialogRequest& request) {
   if (request.title) dialog.setWindowTitle(QString::fromStdString(*request.title));
-  if (request.start_folder) dialog.setDirectory(QString::fromStdString(*request.start_folder));
+  // Without a start folder the dialog would open in the process's working folder: home instead.
+  dialog.setDirectory(request.start_folder ? QString::fromStdString(*request.start_folder)
+                                           : QDir::homePath());
 }
 
 }  // namespace

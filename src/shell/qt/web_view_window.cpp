@@ -12,11 +12,16 @@
 #include <QWindow>
 
 #include "shell/qt/command_bridge.h"
+#include "shell/qt/first_paint.h"
 #include "shell/qt/icons.h"
+#include "shell/qt/keep_place.h"
 #include "shell/qt/local_scheme.h"
 #include "shell/qt/page_scripts.h"
 #include "shell/qt/pointer_move.h"
+#include "shell/qt/resize_edges.h"
+#include "shell/qt/screen_fit.h"
 #include "shell/qt/shell_page.h"
+#include "shell/qt/x11_map_state.h"
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
@@ -28,10 +33,6 @@ Qt::WindowFlags window_flags(const WebViewWindowSpec& spec, bool owned) {
   if (owned) flags = Qt::Tool;
   if (!spec.decorations) flags |= Qt::FramelessWindowHint;
   return flags;
-}
-
-QSize logical_size(const LogicalSize& size) {
-  return QSize(static_cast<int>(size.width + 0.5), static_cast<int>(size.height + 0.5));
 }
 
 bool carries_local_files(const QMimeData* mime) {
@@ -51,12 +52,14 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   setWindowFlags(window_flags(spec_, owner != nullptr));
   setWindowTitle(QString::fromStdString(spec_.title));
   if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
-  resize(logical_size(spec_.inner_size));
-  if (spec_.min_inner_size) setMinimumSize(logical_size(*spec_.min_inner_size));
+  apply_fitted_sizes(*this, spec_.inner_size, spec_.min_inner_size);
+  add_resize_edges(*this);
+  keep_place_while_hidden(*this);
 
   page_ = new ShellPage(profile, this, spec_.on_navigation,
                         [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
   install_page_scripts(page_->scripts(), scripts);
+  if (spec_.background_color) paint_background_from_start(*this, *page_, *spec_.background_color);
 
   // One channel per page; the web engine gives its transport to the main frame only.
   channel_ = new QWebChannel(this);
@@ -113,6 +116,10 @@ void WebViewWindow::run_script(const QString& script) {
 void WebViewWindow::carry_out(const WindowRequest& request) {
   switch (request.kind) {
     case WindowRequestKind::Show:
+      // A hidden window comes back in view, not minimized as it may once have been.
+      if (QWindow* handle = windowHandle(); handle && !isVisible() && !isMinimized()) {
+        map_next_time_as_normal(*handle);
+      }
       show();
       break;
     case WindowRequestKind::Hide:

@@ -55,10 +55,12 @@ export async function stopAll() {
 
 // ---- a display ----
 
-// Starts Xvfb on a display number it picks itself (-displayfd); resolves to ":N".
-export async function startDisplay() {
+// Starts Xvfb on a display number it picks itself (-displayfd); resolves to ":N". With `fbdir`
+// the screen's pixels can be read from that folder (screenPixel).
+export async function startDisplay({ fbdir } = {}) {
+  const extra = fbdir ? ['-fbdir', fbdir] : [];
   const child = track(
-    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', ...extra], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     }),
   );
@@ -134,7 +136,16 @@ export async function startOrigin(folder, pages) {
       response.end();
       return;
     }
-    const page = pages[host]?.[path];
+    const entry = pages[host]?.[path];
+    // A function stands for a page that is answered when the promise it returns settles.
+    if (typeof entry === 'function') {
+      Promise.resolve(entry()).then((text) => {
+        response.setHeader('content-type', 'text/html; charset=utf-8');
+        response.end(text);
+      }, () => response.destroy());
+      return;
+    }
+    const page = entry;
     if (page === undefined) {
       response.statusCode = 404;
       response.end('not found');
@@ -210,7 +221,7 @@ window.addEventListener('load', function () { setTimeout(async function () { ${s
 
 // ---- the program ----
 
-export function launch({ display, home, origin, url, args = [], extraEnv = {}, binary = BRENVO }) {
+export function launch({ display, home, origin, url, args = [], extraEnv = {}, binary = BRENVO, cwd }) {
   const hosts = ['brenvohq.com', 'app.brenvohq.com', 'evil.example']
     .map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`)
     .join(', ');
@@ -228,7 +239,7 @@ export function launch({ display, home, origin, url, args = [], extraEnv = {}, b
   };
   if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   if (url !== undefined) env.BRENVO_URL = url;
-  const child = track(spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] }));
+  const child = track(spawn(binary, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] }));
   child.output = '';
   child.stdout.on('data', (chunk) => (child.output += chunk));
   child.stderr.on('data', (chunk) => (child.output += chunk));
@@ -310,4 +321,55 @@ export async function mainWindow(display, timeout = 20000) {
     },
     timeout,
   );
+}
+
+// ---- a window manager ----
+
+// Starts openbox on `display` with the home's configuration folder; resolves once it manages
+// the screen (it has set its check window on the root).
+export async function startWindowManager(display, home) {
+  const child = track(
+    spawn('openbox', ['--sm-disable'], {
+      env: { ...process.env, DISPLAY: display, HOME: home.home, XDG_CONFIG_HOME: home.config },
+      stdio: 'ignore',
+    }),
+  );
+  await waitUntil('the window manager', async () => {
+    try {
+      return /_NET_SUPPORTING_WM_CHECK\(WINDOW\): window id/.test(
+        await x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']),
+      );
+    } catch {
+      return false;
+    }
+  }, 10000);
+  return child;
+}
+
+// ---- a system tray ----
+
+// Starts a system tray (trayer) on `display`, so that the program's tray icon has a place and
+// closing window "main" hides it; resolves once its panel is on the screen.
+export async function startTray(display) {
+  const child = track(spawn('trayer', [], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+  await waitUntil('the system tray', async () => (await windowsNamed(display, 'panel')).length > 0, 30000);
+  return child;
+}
+
+// ---- the screen's pixels ----
+
+// The colour at (x, y) of screen 0 of a display started with `fbdir`, as "#rrggbb". Xvfb keeps
+// the screen there as an XWD image of 32-bit pixels.
+export async function screenPixel(fbdir, x, y) {
+  const image = await readFile(join(fbdir, 'Xvfb_screen0'));
+  const field = (index) => image.readUInt32BE(index * 4);
+  const headerSize = field(0);
+  const byteOrder = field(7); // 0: least significant byte first
+  const bitsPerPixel = field(11);
+  const bytesPerLine = field(12);
+  const colourCount = field(19);
+  if (bitsPerPixel !== 32) throw new Error(`unexpected ${bitsPerPixel} bits per pixel`);
+  const offset = headerSize + colourCount * 12 + y * bytesPerLine + x * 4;
+  const pixel = byteOrder === 0 ? image.readUInt32LE(offset) : image.readUInt32BE(offset);
+  return '#' + (pixel & 0xffffff).toString(16).padStart(6, '0');
 }

@@ -99,11 +99,20 @@ TEST_F(SaveToDownloads, EmptyContentWritesAnEmptyFile) {
   EXPECT_EQ(read_file(target_ + "/one"), "A");
 }
 
-TEST_F(SaveToDownloads, NoStartFolderWhenDownloadsIsUnknown) {
+// Never the folder the program was started from: without a Downloads folder the dialog starts
+// at home, whether the folder is gone or the user directories are not set up at all.
+TEST_F(SaveToDownloads, StartsAtHomeWhenDownloadsIsUnknown) {
   fs::remove(home_.home() / "Downloads");
   choose(target_ + "/x");
   EXPECT_EQ(save({{"filename", "x"}, {"dataB64", ""}}), ok("\"x\""));
-  EXPECT_EQ(shown().at(0).request.start_folder, std::nullopt);
+  fs::create_directories(home_.home() / "Downloads");
+  fs::remove(home_.home() / ".config" / "user-dirs.dirs");
+  choose(target_ + "/y");
+  EXPECT_EQ(save({{"filename", "y"}, {"dataB64", ""}}), ok("\"y\""));
+  const auto dialogs = shown();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].request.start_folder, home_.home().string());
+  EXPECT_EQ(dialogs[1].request.start_folder, home_.home().string());
 }
 
 TEST_F(SaveToDownloads, DecodeFailuresOpenNoDialogAndWriteNothing) {
@@ -160,6 +169,7 @@ class AppWithoutDialogs : public shell::AppHandle {
   void listen_app_event(std::string, shell::AppEventHandler) override {}
   void emit_app_event(const std::string&, const std::string&) override {}
   Status create_tray(shell::TraySpec) override { return {}; }
+  bool system_tray_available() override { return true; }
   std::vector<std::string> process_args() override { return {}; }
   void request_exit(int) override {}
 };

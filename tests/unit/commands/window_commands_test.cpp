@@ -76,6 +76,15 @@ TEST(WindowClose, HidesWithoutClosing) {
   EXPECT_FALSE(window->visible);
 }
 
+TEST(WindowClose, MinimizesWhereNoSystemTrayCouldBringTheWindowBack) {
+  FakeApp app;
+  app.set_system_tray_available(false);
+  const auto main = app.add_window("main");
+  EXPECT_EQ(run_command(app, spawn_window_close, "window_close", kNoArgs, main), ok("null"));
+  EXPECT_EQ(kinds(*app.window("main")), std::vector<K>{K::Minimize});
+  EXPECT_TRUE(app.window("main")->visible);
+}
+
 TEST(WindowMinimize, SendsTheRequestAgainToAMinimizedWindow) {
   FakeApp app;
   const auto main = app.add_window("main");

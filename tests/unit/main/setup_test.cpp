@@ -43,6 +43,7 @@ TEST_F(SetupTest, BuildsMainWithEverySetting) {
   EXPECT_EQ(spec.min_inner_size, (shell::LogicalSize{800, 600}));
   EXPECT_FALSE(spec.decorations);
   EXPECT_FALSE(spec.native_drag_drop);
+  EXPECT_EQ(spec.background_color, std::optional<std::string>("#0e1013"));
   EXPECT_EQ(spec.initialization_script, std::optional<std::string>(kBridge));
   EXPECT_FALSE(spec.owner_label);
   ASSERT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_page_load);
@@ -109,6 +110,17 @@ TEST_F(SetupTest, CloseRequestHidesMainAndOtherEventsDoNothing) {
   EXPECT_EQ(main->requests[0].kind, WindowRequestKind::Hide);
   EXPECT_TRUE(app.tray());
   EXPECT_FALSE(app.exit_code());
+}
+
+TEST_F(SetupTest, CloseRequestWithoutASystemTrayMinimizesMain) {
+  ASSERT_TRUE(run_setup().ok());
+  app.set_system_tray_available(false);
+  EXPECT_TRUE(app.send_window_event("main", WindowEventKind::CloseRequested).close_prevented);
+  const auto main = app.window("main");
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main->visible);
+  ASSERT_EQ(main->requests.size(), 1u);
+  EXPECT_EQ(main->requests[0].kind, WindowRequestKind::Minimize);
 }
 
 TEST_F(SetupTest, ASingleMailtoArgumentWaitsForTheFirstLoad) {

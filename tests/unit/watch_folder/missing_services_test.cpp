@@ -21,6 +21,7 @@ class NoServicesApp : public shell::AppHandle {
   void listen_app_event(std::string, shell::AppEventHandler) override {}
   void emit_app_event(const std::string&, const std::string&) override {}
   Status create_tray(shell::TraySpec) override { return fail("none"); }
+  bool system_tray_available() override { return false; }
   std::vector<std::string> process_args() override { return {"brenvo"}; }
   void request_exit(int) override {}
 };

@@ -1,6 +1,7 @@
 #include "shell/qt/services/window_state.h"
 
 #include <limits>
+#include <vector>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,9 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/fs.h"
 #include "formats/json.h"
+#include "platform/fs.h"
 #include "shell/page_call.h"
+#include "shell/window_fit.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -62,18 +64,22 @@ std::optional<WindowState> parse_entry(const json& entry) {
   return WindowState{*x, *y, *width, *height, *maximized, *visible, *decorated, *fullscreen};
 }
 
-// The screen that shows the centre of `rect`, if any.
-QScreen* screen_showing(const QRect& rect) {
-  const QPoint centre = rect.center();
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen->geometry().contains(centre)) return screen;
+// `rect` on the present screen it overlaps most, wholly inside that screen's available area;
+// unchanged when no screen reports an area.
+QRect onto_screens(const QRect& rect, QSize minimum) {
+  std::vector<Area> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect available = screen->availableGeometry();
+    areas.push_back({available.x(), available.y(), available.width(), available.height()});
   }
-  return nullptr;
-}
-
-QSize bounded_to(QSize size, const QScreen* screen) {
-  if (!screen) return size;
-  return size.boundedTo(screen->availableGeometry().size());
+  // The primary screen first: a window that overlaps no screen comes back there.
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    const QRect available = primary->availableGeometry();
+    areas.insert(areas.begin(), {available.x(), available.y(), available.width(), available.height()});
+  }
+  const auto placed = bring_onto_screens({rect.x(), rect.y(), rect.width(), rect.height()}, areas,
+                                         {minimum.width(), minimum.height()});
+  return placed ? QRect(placed->x, placed->y, placed->width, placed->height) : rect;
 }
 
 void set_state_bit(QWidget& window, Qt::WindowState bit, bool on) {
@@ -187,22 +193,19 @@ WindowStart WindowStateKeeper::restore(const std::string& label, QWidget& window
 
 void WindowStateKeeper::apply(const WindowState& state, QWidget& window, std::uint32_t flags, bool live) {
   if (flags & (kStateSize | kStatePosition)) {
-    const QRect saved(state.x, state.y, state.width, state.height);
-    QScreen* on_screen = screen_showing(saved);
     // Coming out of maximized or fullscreen first, so that the normal geometry is what is set.
     if (live) {
       if (flags & kStateMaximized) set_state_bit(window, Qt::WindowMaximized, false);
       if (flags & kStateFullscreen) set_state_bit(window, Qt::WindowFullScreen, false);
     }
     QRect target = window.geometry();
-    if (flags & kStateSize) {
-      const QScreen* bound = on_screen ? on_screen : QGuiApplication::primaryScreen();
-      target.setSize(bounded_to(saved.size(), bound));
-    }
-    if ((flags & kStatePosition) && on_screen) {
-      target.moveTopLeft(saved.topLeft());
+    if (flags & kStateSize) target.setSize(QSize(state.width, state.height));
+    if (flags & kStatePosition) target.moveTopLeft(QPoint(state.x, state.y));
+    // Screens change between runs: what was saved is brought back onto one that is present.
+    target = onto_screens(target, window.minimumSize());
+    if (flags & kStatePosition) {
       window.setGeometry(target);
-    } else if (flags & kStateSize) {
+    } else {
       // No position of ours: the window manager places the window.
       window.resize(target.size());
     }

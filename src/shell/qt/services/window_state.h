@@ -68,8 +68,9 @@ class WindowStateKeeper {
   WindowStateKeeper(const WindowStateKeeper&) = delete;
   WindowStateKeeper& operator=(const WindowStateKeeper&) = delete;
 
-  // Applies the saved state of `label` to a window that is made and not shown yet. A position
-  // is used only when it still lies on a present screen. A window saved hidden stays hidden only
+  // Applies the saved state of `label` to a window that is made and not shown yet. A geometry
+  // that no longer fits the present screens is brought back wholly onto the one it overlaps most
+  // (the primary screen when it overlaps none). A window saved hidden stays hidden only
   // when there is a system tray to bring it back from; otherwise it shows.
   WindowStart restore(const std::string& label, QWidget& window);
   // Follows the window from now on: its state is saved shortly after it moves, resizes or

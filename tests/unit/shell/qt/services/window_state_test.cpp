@@ -74,15 +74,31 @@ TEST_F(WindowStateTest, RestoresMaximizedFullscreenAndHiddenOnlyWithATray) {
   EXPECT_TRUE(big.windowState().testFlag(Qt::WindowFullScreen));
 }
 
-TEST_F(WindowStateTest, APositionOffEveryScreenIsNotRestored) {
+TEST_F(WindowStateTest, AGeometryOffTheScreensIsBroughtBackOntoOne) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_TRUE(platform::create_folders(app_folder()).ok());
-  write_text(file(), window_states_json({{"main", {90000, 90000, 300, 200, false, true, true, false}}}));
+  const int right = screen.x() + screen.width();
+  const int bottom = screen.y() + screen.height();
+  write_text(file(), window_states_json({
+                         {"gone", {90000, 90000, 300, 200, false, true, true, false}},
+                         {"hanging", {right - 100, bottom - 50, 300, 200, false, true, true, false}},
+                         {"huge", {screen.x(), screen.y(), screen.width() + 500, screen.height() + 400, false,
+                                   true, true, false}},
+                     }));
   WindowStateKeeper keeper(app_folder());
-  QWidget window;
-  window.move(5, 6);
-  (void)keeper.restore("main", window);
-  EXPECT_EQ(window.size(), QSize(300, 200));
-  EXPECT_EQ(window.pos(), QPoint(5, 6));
+  const struct {
+    const char* label;
+    QRect expected;
+  } cases[] = {
+      {"gone", QRect(right - 300, bottom - 200, 300, 200)},
+      {"hanging", QRect(right - 300, bottom - 200, 300, 200)},
+      {"huge", screen},
+  };
+  for (const auto& c : cases) {
+    QWidget window;
+    (void)keeper.restore(c.label, window);
+    EXPECT_EQ(window.geometry(), c.expected) << c.label;
+  }
 }
 
 TEST_F(WindowStateTest, AMalformedFileRestoresNothingAndIsReplacedAtTheNextSave) {

@@ -1,0 +1,105 @@
+// Window "main" under a small window manager (openbox) and without a system tray: the title
+// bar's three buttons minimize, maximize and put the window away, a close request minimizes it
+// (it stays reachable), and a hidden window comes back where it was.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { sleep, testPage, waitUntil } from './support/harness.mjs';
+import { buttonAt, iconic, openboxSession } from './support/openbox_session.mjs';
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`
+      for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const invoke = window.__hostShell.core.invoke;
+      await report('ready', {
+        buttons: [...document.querySelectorAll('#electron-titlebar button')].map((button) => button.title),
+      });
+      await waitSignal('hide');
+      await invoke('plugin:window|hide', {});
+      await report('hidden');
+      await waitSignal('show');
+      await invoke('plugin:window|show', {});
+      await report('shown');
+    `),
+  },
+};
+
+let session;
+
+// Back from minimized through the window manager, as a task list would bring it.
+async function bringBack() {
+  await session.xdotool('windowactivate', session.windowId);
+  return waitUntil('the window shown again', async () => {
+    const now = await session.info();
+    return now.mapped && !iconic(now) ? now : null;
+  }, 10000);
+}
+
+before(async () => {
+  session = await openboxSession(pages);
+});
+
+after(async () => {
+  await session?.end();
+});
+
+test('the title bar holds the three window buttons on Linux', async () => {
+  assert.deepEqual((await session.origin.report('ready')).buttons, ['Minimize', 'Maximize', 'Close']);
+});
+
+test('maximize toggles, minimize minimizes, close puts the window away minimized without a tray', async () => {
+  const start = await session.info();
+  await session.click(...buttonAt(start, 1));
+  const maximized = await waitUntil('maximized', async () => {
+    const now = await session.info();
+    return now.width === 1920 && now.height === 1080 ? now : null;
+  }, 10000);
+  await session.click(...buttonAt(maximized, 1));
+  await waitUntil('restored', async () => {
+    const now = await session.info();
+    return now.width === start.width && now.height === start.height ? now : null;
+  }, 10000);
+
+  for (const [index, what] of [[2, 'minimized by its button'], [0, 'put away by the close button']]) {
+    await session.click(...buttonAt(await session.info(), index));
+    await waitUntil(what, async () => iconic(await session.info()), 10000);
+    assert.equal(session.program.exitCode, null, 'the program keeps running');
+    await bringBack();
+    await sleep(300);
+  }
+});
+
+test('a close request from the window manager minimizes the window, which stays reachable', async () => {
+  await session.xdotool('windowactivate', '--sync', session.windowId);
+  await sleep(200);
+  await session.xdotool('key', 'alt+F4');
+  await waitUntil('minimized by the close request', async () => iconic(await session.info()), 10000);
+  assert.equal(session.program.exitCode, null);
+  assert.ok((await bringBack()).mapped);
+});
+
+test('a hidden window comes back where it was', async () => {
+  // Moved by its title bar first: the window manager, not the program, placed it there.
+  const start = await session.info();
+  await session.drag(start.x + 400, start.y + 15, 170, 90);
+  const moved = await waitUntil('moved', async () => {
+    const now = await session.info();
+    return now.x !== start.x ? now : null;
+  }, 10000);
+  session.origin.signal('hide');
+  await session.origin.report('hidden');
+  await waitUntil('hidden', async () => !(await session.info()).mapped, 10000);
+  session.origin.signal('show');
+  await session.origin.report('shown');
+  await waitUntil('shown', async () => (await session.info()).mapped, 10000).catch(async () => {
+    const w = await session.info();
+    assert.fail(`not shown: ${w.props.split('\n').filter((l) => /STATE|state/.test(l)).join(' | ')}`);
+  });
+  await sleep(500);
+  const back = await session.info();
+  assert.deepEqual([back.x, back.y, back.width, back.height], [moved.x, moved.y, moved.width, moved.height]);
+});
