@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brenvo::context {
 
@@ -14,5 +15,9 @@ inline constexpr std::size_t kWindowIconSize = 16;
 // A dark square (#0e1013) with softly transparent rounded corners and a copper mark
 // (#c88449 over #b87a45) at the top centre above a thin stem.
 extern const std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> DEFAULT_WINDOW_ICON;
+
+// The same design drawn at `size` x `size` pixels (the installed icons); at 16 it is
+// DEFAULT_WINDOW_ICON.
+std::vector<std::uint8_t> draw_window_icon(std::size_t size);
 
 }  // namespace brenvo::context

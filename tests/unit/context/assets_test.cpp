@@ -85,5 +85,20 @@ TEST(WindowIconTest, IsADarkRoundedSquareWithACopperMark) {
   EXPECT_EQ(pixel(7, 14), (std::array<int, 4>{0x0e, 0x10, 0x13, 255}));
 }
 
+TEST(WindowIconTest, LargerSizesDrawTheSameDesign) {
+  const std::vector<std::uint8_t> sixteen = draw_window_icon(16);
+  EXPECT_TRUE(std::equal(sixteen.begin(), sixteen.end(), DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end()));
+  for (std::size_t size : {22u, 48u, 512u}) {
+    const std::vector<std::uint8_t> icon = draw_window_icon(size);
+    ASSERT_EQ(icon.size(), size * size * 4);
+    auto alpha = [&](std::size_t x, std::size_t y) { return icon[(y * size + x) * 4 + 3]; };
+    auto red = [&](std::size_t x, std::size_t y) { return icon[(y * size + x) * 4]; };
+    EXPECT_EQ(alpha(0, 0), 0) << size;                                // a transparent corner
+    EXPECT_EQ(alpha(size / 2, size - 2), 255) << size;                // an opaque body
+    EXPECT_EQ(red(size / 2, size * 5 / 16), 0xc8) << size;            // the mark's centre
+    EXPECT_EQ(red(size * 3 / 16, size * 14 / 16), 0x0e) << size;      // dark below
+  }
+}
+
 }  // namespace
 }  // namespace brenvo::context
