@@ -38,22 +38,6 @@ std::optional<std::string> last_component(std::string_view path) {
   return std::move(parts.back().text);
 }
 
-bool path_starts_with(std::string_view path, std::string_view base) {
-  const auto p = split_path_components(path);
-  const auto b = split_path_components(base);
-  if (b.size() > p.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (p[i].kind != b[i].kind || p[i].text != b[i].text) return false;
-  }
-  return true;
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  append_path_component(out, name);
-  return out;
-}
-
 // Always appends, also for a part that starts with "/": a part never replaces the path.
 void append_path_component(std::string& path, std::string_view part) {
   if (!path.empty() && path.back() != '/') path += '/';

@@ -16,22 +16,6 @@ std::optional<std::string> last_component(std::string_view path) {
   return windows::windows_last_component(path);
 }
 
-bool path_starts_with(std::string_view path, std::string_view base) {
-  const auto p = split_path_components(path);
-  const auto b = split_path_components(base);
-  if (b.size() > p.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (p[i].kind != b[i].kind || p[i].text != b[i].text) return false;
-  }
-  return true;
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  append_path_component(out, name);
-  return out;
-}
-
 // Always appends: a part never replaces the path, whatever it starts with. A separator is put
 // in unless the path already ends in one or is a bare drive ("C:" + "x" is "C:x", as the
 // system reads it).
