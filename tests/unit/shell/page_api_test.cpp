@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/page_api/directories.h"
+#include "shell/page_api/events.h"
+#include "shell/page_api/paths.h"
+#include "shell/page_api/resources.h"
+
+namespace brenvo::shell::page_api {
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* normalized;
+  const char* dirname;
+  const char* basename;
+  const char* extname;
+};
+
+TEST(PagePaths, NormalizeDirnameBasenameExtname) {
+  const PathCase cases[] = {
+      {"", ".", ".", "", ""},
+      {"/", "/", "/", "", ""},
+      {"//", "/", "/", "", ""},
+      {".", ".", ".", ".", ""},
+      {"./", "./", ".", ".", ""},
+      {"..", "..", ".", "..", ""},
+      {"a/b/../../..", "..", "a/b/../..", "..", ""},
+      {"/a/b/../../..", "/", "/a/b/../..", "..", ""},
+      {"/home//user/./docs/", "/home/user/docs/", "/home//user/.", "docs", ""},
+      {"/home/user/report.final.pdf", "/home/user/report.final.pdf", "/home/user", "report.final.pdf", ".pdf"},
+      {"notes.", "notes.", ".", "notes.", "."},
+      {".bashrc", ".bashrc", ".", ".bashrc", ""},
+      {".config.json", ".config.json", ".", ".config.json", ".json"},
+      {"...", "...", ".", "...", "."},
+      {"dir/sub/", "dir/sub/", "dir", "sub", ""},
+      {"/a", "/a", "/", "a", ""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(normalize_path(c.path), c.normalized);
+    EXPECT_EQ(path_dirname(c.path), c.dirname);
+    EXPECT_EQ(path_basename(c.path), c.basename);
+    EXPECT_EQ(path_extname(c.path), c.extname);
+  }
+}
+
+TEST(PagePaths, BasenameStripsOnlyAProperSuffix) {
+  EXPECT_EQ(path_basename("/a/report.pdf", ".pdf"), "report");
+  EXPECT_EQ(path_basename("/a/report.pdf", "report.pdf"), "report.pdf");
+  EXPECT_EQ(path_basename("/a/report.pdf", ".txt"), "report.pdf");
+  EXPECT_EQ(path_basename("/a/report.pdf/", "pdf"), "report.");
+  EXPECT_EQ(path_basename("/a/report.pdf", ""), "report.pdf");
+}
+
+TEST(PagePaths, JoinResolveIsAbsolute) {
+  EXPECT_EQ(join_paths({}), ".");
+  EXPECT_EQ(join_paths({"", ""}), ".");
+  EXPECT_EQ(join_paths({"/home", "user", "../other", "file.txt"}), "/home/other/file.txt");
+  EXPECT_EQ(join_paths({"a", "/b"}), "a/b");
+  EXPECT_EQ(join_paths({"..", "x"}), "../x");
+
+  EXPECT_EQ(resolve_paths("/work", {}), "/work");
+  EXPECT_EQ(resolve_paths("/work", {"a", "b/"}), "/work/a/b");
+  EXPECT_EQ(resolve_paths("/work", {"a", "/etc", "x/.."}), "/etc");
+  EXPECT_EQ(resolve_paths("/work", {"../../../.."}), "/");
+  EXPECT_EQ(resolve_paths("/work", {"", "docs"}), "/work/docs");
+
+  EXPECT_TRUE(path_is_absolute("/x"));
+  EXPECT_FALSE(path_is_absolute("x/y"));
+  EXPECT_FALSE(path_is_absolute(""));
+}
+
+DesktopFolders made_up_desktop(std::map<std::string, std::string> env, std::map<std::string, std::string> dirs) {
+  DesktopFolders folders;
+  folders.environment = [env](std::string_view name) -> std::optional<std::string> {
+    auto found = env.find(std::string(name));
+    if (found == env.end()) return std::nullopt;
+    return found->second;
+  };
+  folders.user_dir = [dirs](std::string_view name) -> std::optional<std::string> {
+    auto found = dirs.find(std::string(name));
+    if (found == dirs.end()) return std::nullopt;
+    return found->second;
+  };
+  folders.home = "/home/ana";
+  folders.temp = "/run/user/1000";
+  folders.executable_dir = "/opt/brenvo";
+  folders.identifier = "ai.brenvo.mail";
+  return folders;
+}
+
+TEST(PageDirectories, NamedFoldersFollowTheXdgLocations) {
+  DesktopFolders plain = made_up_desktop({}, {{"XDG_DOWNLOAD_DIR", "/home/ana/Downloads"}});
+  DesktopFolders moved = made_up_desktop(
+      {{"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CACHE_HOME", "relative/is/ignored"},
+       {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+      {});
+  struct Case {
+    const DesktopFolders* folders;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {&plain, "home", "/home/ana"},
+      {&plain, "downloads", "/home/ana/Downloads"},
+      {&plain, "config", "/home/ana/.config"},
+      {&plain, "data", "/home/ana/.local/share"},
+      {&plain, "localData", "/home/ana/.local/share"},
+      {&plain, "cache", "/home/ana/.cache"},
+      {&plain, "fonts", "/home/ana/.local/share/fonts"},
+      {&plain, "executable", "/home/ana/.local/bin"},
+      {&plain, "resources", "/opt/brenvo"},
+      {&plain, "temp", "/run/user/1000"},
+      {&plain, "appConfig", "/home/ana/.config/ai.brenvo.mail"},
+      {&plain, "appLog", "/home/ana/.local/share/ai.brenvo.mail/logs"},
+      {&moved, "appConfig", "/cfg/ai.brenvo.mail"},
+      {&moved, "appData", "/data/ai.brenvo.mail"},
+      {&moved, "appCache", "/home/ana/.cache/ai.brenvo.mail"},
+      {&moved, "runtime", "/run/user/1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = resolve_named_directory(*c.folders, c.name, std::nullopt);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(*path, c.expected);
+  }
+  EXPECT_EQ(*resolve_named_directory(plain, "downloads", "in/../box/a.pdf"), "/home/ana/Downloads/box/a.pdf");
+  EXPECT_EQ(directory_names().size(), 23u);
+}
+
+TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
+  DesktopFolders folders = made_up_desktop({}, {});
+  EXPECT_EQ(resolve_named_directory(folders, "Desktop", std::nullopt).error(), "Unknown folder name \"Desktop\"");
+  EXPECT_EQ(resolve_named_directory(folders, "desktop", std::nullopt).error(), "This desktop has no desktop folder");
+  EXPECT_EQ(resolve_named_directory(folders, "runtime", std::nullopt).error(), "This desktop has no runtime folder");
+  folders.home.reset();
+  EXPECT_EQ(resolve_named_directory(folders, "appConfig", std::nullopt).error(),
+            "This desktop has no program's configuration folder");
+}
+
+TEST(PageEvents, NamesAreChecked) {
+  for (const char* good : {"x", "deep-link://new-url", "app:ready_2", "A/b"}) {
+    EXPECT_TRUE(check_event_name(good).ok()) << good;
+  }
+  EXPECT_EQ(check_event_name("").error(), "An event name must not be empty");
+  for (const char* bad : {"a b", "a.b", "é", "a\"b", "a\n", "<x>"}) {
+    EXPECT_EQ(check_event_name(bad).error(), "Event names may only hold letters, digits, '-', '/', ':' and '_'")
+        << bad;
+  }
+}
+
+TEST(PageEvents, EmitReachesEveryListeningViewAndEmitToOnlyItsTarget) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 2).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "other", 9).ok());
+  EXPECT_FALSE(hub.listen({"oauth", "oauth", "docA"}, "bad name", 3).ok());
+
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "oauth"), (std::vector<std::string>{"oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "nobody"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("none"), std::vector<std::string>{});
+
+  hub.unlisten("main", "sync", 1);
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  hub.unlisten("main", "sync", 2);
+  hub.unlisten("main", "sync", 2);  // twice is harmless
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"oauth"}));
+}
+
+TEST(PageEvents, ListenersGoWithTheirDocument) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  hub.document_changed("main", "doc1");  // the same document: kept
+  EXPECT_EQ(hub.listener_count("main"), 1u);
+  hub.document_changed("main", "doc2");  // navigated or reloaded
+  EXPECT_EQ(hub.listener_count("main"), 0u);
+  EXPECT_EQ(hub.listening_webviews("sync"), std::vector<std::string>{});
+
+  // A late call of the old document after the new one listened does not bring the old set back.
+  ASSERT_TRUE(hub.listen({"main", "main", "doc2"}, "a", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc3"}, "b", 1).ok());
+  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{"main"});
+
+  hub.forget_webview("main");
+  EXPECT_EQ(hub.listener_count("main"), 0u);
+}
+
+TEST(PageResources, IdsAreKindCheckedClosedOnceAndNeverReused) {
+  ResourceTable table;
+  auto seven = std::make_shared<int>(7);
+  ResourceId first = table.add("image", seven);
+  ResourceId second = table.add("menu", std::make_shared<std::string>("File"));
+  EXPECT_NE(first, second);
+
+  auto image = table.get<int>(first, "image");
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(**image, 7);
+  EXPECT_EQ(table.get<int>(second, "image").error(), "Resource " + std::to_string(second) + " is a menu, not a image");
+
+  EXPECT_TRUE(table.close(first).ok());
+  EXPECT_EQ(table.close(first).error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(table.get<int>(first, "image").error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(*seven, 7);  // the caller's hold outlives the table's
+  EXPECT_GT(table.add("image", seven), second);
+  EXPECT_EQ(table.close(0).error(), "There is no resource with id 0");
+}
+
+}  // namespace
+}  // namespace brenvo::shell::page_api
