@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "shell/page_api/directories.h"
-#include "shell/page_api/events.h"
+#include "shell/page_api/path_commands.h"
 #include "shell/page_api/paths.h"
-#include "shell/page_api/resources.h"
 
 namespace brenvo::shell::page_api {
 namespace {
@@ -143,74 +142,45 @@ TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
             "This desktop has no program's configuration folder");
 }
 
-TEST(PageEvents, NamesAreChecked) {
-  for (const char* good : {"x", "deep-link://new-url", "app:ready_2", "A/b"}) {
-    EXPECT_TRUE(check_event_name(good).ok()) << good;
+TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
+  DesktopFolders folders = made_up_desktop({}, {});
+  auto run = [&](std::string_view command, nlohmann::json args) {
+    CommandCall call;
+    call.name = "plugin:path|" + std::string(command);
+    call.args = std::move(args);
+    return run_path_command(command, call, "/work", folders);
+  };
+  const struct {
+    std::string_view command;
+    nlohmann::json args;
+    const char* answer;
+  } good[] = {
+      {"basename", {{"path", "/a/b.pdf"}, {"ext", ".pdf"}}, "\"b\""},
+      {"basename", {{"path", "/a/b.pdf"}, {"ext", nullptr}}, "\"b.pdf\""},
+      {"dirname", {{"path", "/a/b.pdf"}}, "\"/a\""},
+      {"extname", {{"path", "b.tar.gz"}}, "\".gz\""},
+      {"is_absolute", {{"path", "a/b"}}, "false"},
+      {"normalize", {{"path", "a//./b/../c"}}, "\"a/c\""},
+      {"join", {{"paths", {"a", "b"}}}, "\"a/b\""},
+      {"resolve", {{"paths", {"x", "../y"}}}, "\"/work/y\""},
+      {"resolve_directory", {{"directory", "appConfig"}, {"path", "a.json"}}, "\"/home/ana/.config/ai.brenvo.mail/a.json\""},
+  };
+  for (const auto& c : good) {
+    auto answer = run(c.command, c.args);
+    ASSERT_TRUE(answer.ok()) << c.command << ": " << answer.error().message;
+    EXPECT_EQ(*answer, c.answer) << c.command;
   }
-  EXPECT_EQ(check_event_name("").error(), "An event name must not be empty");
-  for (const char* bad : {"a b", "a.b", "é", "a\"b", "a\n", "<x>"}) {
-    EXPECT_EQ(check_event_name(bad).error(), "Event names may only hold letters, digits, '-', '/', ':' and '_'")
-        << bad;
-  }
-}
-
-TEST(PageEvents, EmitReachesEveryListeningViewAndEmitToOnlyItsTarget) {
-  EventHub hub;
-  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
-  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 2).ok());
-  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "sync", 1).ok());
-  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "other", 9).ok());
-  EXPECT_FALSE(hub.listen({"oauth", "oauth", "docA"}, "bad name", 3).ok());
-
-  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
-  EXPECT_EQ(hub.listening_webviews("sync", "oauth"), (std::vector<std::string>{"oauth"}));
-  EXPECT_EQ(hub.listening_webviews("sync", "nobody"), std::vector<std::string>{});
-  EXPECT_EQ(hub.listening_webviews("none"), std::vector<std::string>{});
-
-  hub.unlisten("main", "sync", 1);
-  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
-  hub.unlisten("main", "sync", 2);
-  hub.unlisten("main", "sync", 2);  // twice is harmless
-  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"oauth"}));
-}
-
-TEST(PageEvents, ListenersGoWithTheirDocument) {
-  EventHub hub;
-  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
-  hub.document_changed("main", "doc1");  // the same document: kept
-  EXPECT_EQ(hub.listener_count("main"), 1u);
-  hub.document_changed("main", "doc2");  // navigated or reloaded
-  EXPECT_EQ(hub.listener_count("main"), 0u);
-  EXPECT_EQ(hub.listening_webviews("sync"), std::vector<std::string>{});
-
-  // A late call of the old document after the new one listened does not bring the old set back.
-  ASSERT_TRUE(hub.listen({"main", "main", "doc2"}, "a", 1).ok());
-  ASSERT_TRUE(hub.listen({"main", "main", "doc3"}, "b", 1).ok());
-  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{});
-  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{"main"});
-
-  hub.forget_webview("main");
-  EXPECT_EQ(hub.listener_count("main"), 0u);
-}
-
-TEST(PageResources, IdsAreKindCheckedClosedOnceAndNeverReused) {
-  ResourceTable table;
-  auto seven = std::make_shared<int>(7);
-  ResourceId first = table.add("image", seven);
-  ResourceId second = table.add("menu", std::make_shared<std::string>("File"));
-  EXPECT_NE(first, second);
-
-  auto image = table.get<int>(first, "image");
-  ASSERT_TRUE(image.ok());
-  EXPECT_EQ(**image, 7);
-  EXPECT_EQ(table.get<int>(second, "image").error(), "Resource " + std::to_string(second) + " is a menu, not a image");
-
-  EXPECT_TRUE(table.close(first).ok());
-  EXPECT_EQ(table.close(first).error(), "There is no resource with id " + std::to_string(first));
-  EXPECT_EQ(table.get<int>(first, "image").error(), "There is no resource with id " + std::to_string(first));
-  EXPECT_EQ(*seven, 7);  // the caller's hold outlives the table's
-  EXPECT_GT(table.add("image", seven), second);
-  EXPECT_EQ(table.close(0).error(), "There is no resource with id 0");
+  EXPECT_EQ(run("dirname", {{"path", 3}}).error().message,
+            "invalid args `path` for command `dirname`: invalid type: integer `3`, expected a string");
+  EXPECT_EQ(run("join", {{"paths", "a"}}).error().message,
+            "invalid args `paths` for command `join`: invalid type: string \"a\", expected a list of strings");
+  EXPECT_EQ(run("resolve", {{"paths", {"a", 1}}}).error().message,
+            "invalid args `paths` for command `resolve`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(run("join", nlohmann::json::object()).error().message,
+            "invalid args `paths` for command `join`: missing required key paths");
+  EXPECT_EQ(run("resolve_directory", {{"directory", "nowhere"}}).error().message, "Unknown folder name \"nowhere\"");
+  EXPECT_TRUE(is_path_command("resolve_directory"));
+  EXPECT_FALSE(is_path_command("delete"));
 }
 
 }  // namespace
