@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/page_api/directories.h"
+#include "shell/page_api/events.h"
 #include "shell/page_api/path_commands.h"
 #include "shell/page_api/paths.h"
 
@@ -140,6 +141,56 @@ TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
   folders.home.reset();
   EXPECT_EQ(resolve_named_directory(folders, "appConfig", std::nullopt).error(),
             "This desktop has no program's configuration folder");
+}
+
+TEST(PageEvents, NamesAreChecked) {
+  for (const char* good : {"x", "deep-link://new-url", "app:ready_2", "A/b"}) {
+    EXPECT_TRUE(check_event_name(good).ok()) << good;
+  }
+  EXPECT_EQ(check_event_name("").error(), "An event name must not be empty");
+  for (const char* bad : {"a b", "a.b", "é", "a\"b", "a\n", "<x>"}) {
+    EXPECT_EQ(check_event_name(bad).error(), "Event names may only hold letters, digits, '-', '/', ':' and '_'")
+        << bad;
+  }
+}
+
+TEST(PageEvents, EmitReachesEveryListeningViewAndEmitToOnlyItsTarget) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 2).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "other", 9).ok());
+  EXPECT_FALSE(hub.listen({"oauth", "oauth", "docA"}, "bad name", 3).ok());
+
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "oauth"), (std::vector<std::string>{"oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "nobody"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("none"), std::vector<std::string>{});
+
+  hub.unlisten("main", "sync", 1);
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  hub.unlisten("main", "sync", 2);
+  hub.unlisten("main", "sync", 2);  // twice is harmless
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"oauth"}));
+}
+
+TEST(PageEvents, ListenersGoWithTheirDocument) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  hub.document_changed("main", "doc1");  // the same document: kept
+  EXPECT_EQ(hub.listener_count("main"), 1u);
+  hub.document_changed("main", "doc2");  // navigated or reloaded
+  EXPECT_EQ(hub.listener_count("main"), 0u);
+  EXPECT_EQ(hub.listening_webviews("sync"), std::vector<std::string>{});
+
+  // A late call of the old document after the new one listened does not bring the old set back.
+  ASSERT_TRUE(hub.listen({"main", "main", "doc2"}, "a", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc3"}, "b", 1).ok());
+  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{"main"});
+
+  hub.forget_webview("main");
+  EXPECT_EQ(hub.listener_count("main"), 0u);
 }
 
 TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
