@@ -38,6 +38,12 @@ addEventListener('load', async () => {
     size: await settle(invoke('plugin:window|inner_size', {})),
     openFile: await settle(invoke('plugin:shell|open', {path: 'file:///etc/passwd'})),
     openWeb: await settle(invoke('plugin:shell|open', {path: 'https://brenvohq.com/help'})),
+    joined: await settle(window.__hostShell.path.join('reports', '2026', '..', 'q4.pdf')),
+    badJoin: await settle(invoke('plugin:path|join', {paths: 'reports'})),
+    home: await settle(window.__hostShell.path.resolveDirectory('home', 'Inbox')),
+    monitor: await settle(window.__hostShell.window.primaryMonitor()),
+    monitors: await settle(window.__hostShell.window.availableMonitors()),
+    activity: await settle(invoke('plugin:window|activity_name', {})),
   };
   fetch('https://brenvohq.com/report', {method: 'POST', mode: 'no-cors', body: JSON.stringify(Object.assign({name: 'local'}, found))});
 });
@@ -86,6 +92,16 @@ test('a local page of the shell calls through the local rules and gets clear ref
   assert.deepEqual(local.openFile, { error: 'Only http, https, mailto and tel addresses can be opened' });
   assert.deepEqual(local.openWeb, { ok: null });
   assert.deepEqual(await openedTargets(home), ['https://brenvohq.com/help']);
+  assert.deepEqual(local.joined, { ok: 'reports/q4.pdf' });
+  assert.deepEqual(local.badJoin, {
+    error: 'invalid args `paths` for command `join`: invalid type: string "reports", expected a list of strings',
+  });
+  assert.deepEqual(local.home, { ok: join(home.home, 'Inbox') });
+  assert.equal(typeof local.monitor.ok.name, 'string');
+  assert.equal(local.monitor.ok.scaleFactor, 1);
+  assert.ok(local.monitor.ok.size.width > 0 && local.monitor.ok.workArea.size.height > 0, JSON.stringify(local.monitor));
+  assert.deepEqual(local.monitors.ok, [local.monitor.ok]);
+  assert.deepEqual(local.activity, { error: 'plugin:window|activity_name is not on this platform' });
 });
 
 // A page that saves through the dialog, reports, then ends the program.

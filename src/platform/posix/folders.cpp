@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/xdg_user_dirs.h"
 #include "platform/fs.h"
 
 namespace brenvo::platform {
@@ -113,6 +114,8 @@ bool is_private_folder(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<std::string> xdg_user_dir(std::string_view variable) { return user_dir(variable); }
 
 std::optional<std::string> known_folder_path(KnownFolder folder) {
   switch (folder) {

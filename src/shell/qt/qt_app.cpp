@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
 
+#include "formats/json.h"
 #include "shell/command_frame.h"
 #include "shell/qt/command_bridge.h"
 #include "shell/qt/icons.h"
@@ -119,6 +120,15 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   QObject::connect(widget, &WebViewWindow::event_reported,
                    [this, ref](WindowEvent& event) { deliver_window_event(ref, event); });
   QObject::connect(widget, &QObject::destroyed, [this, ref] { forget_window(ref); });
+  // A new document in the web view: the listeners of the one before it are gone with it.
+  QObject::connect(widget, &WebViewWindow::document_started, [this, label = ref.label] {
+    const std::uint64_t document = next_document_++;
+    documents_[label] = document;
+    page_events_.document_changed(label, std::to_string(document));
+  });
+  QObject::connect(widget, &WebViewWindow::activation_changed, [this, label = ref.label](bool active) {
+    deliver_page_event(active ? "window://focus" : "window://blur", "null", label);
+  });
   {
     std::lock_guard lock(mutex_);
     windows_[ref.id].widget = widget;
@@ -157,7 +167,56 @@ Status QtApp::run_page_script(const WindowRef& window, std::string script) {
   return {};
 }
 
+namespace {
+
+// The page event a window event becomes for the pages of that window, with its payload.
+std::optional<std::pair<std::string_view, nlohmann::json>> page_event_of(const WindowEvent& event,
+                                                                         const WebViewWindow& window) {
+  const double ratio = window.devicePixelRatioF();
+  switch (event.kind) {
+    case WindowEventKind::Resized:
+      return std::pair{std::string_view("window://resized"),
+                       nlohmann::json{{"width", static_cast<int>(window.width() * ratio + 0.5)},
+                                      {"height", static_cast<int>(window.height() * ratio + 0.5)}}};
+    case WindowEventKind::Moved:
+      return std::pair{std::string_view("window://moved"),
+                       nlohmann::json{{"x", static_cast<int>(window.x() * ratio)}, {"y", static_cast<int>(window.y() * ratio)}}};
+    case WindowEventKind::CloseRequested:
+      return std::pair{std::string_view("window://close-requested"), nlohmann::json(nullptr)};
+    case WindowEventKind::ThemeChanged:
+      return std::pair{std::string_view("window://theme-changed"), nlohmann::json(nullptr)};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string QtApp::page_document(std::string_view webview) const {
+  const auto found = documents_.find(webview);
+  return found == documents_.end() ? std::string("0") : std::to_string(found->second);
+}
+
+void QtApp::deliver_page_event(std::string_view event, const std::string& payload,
+                               std::optional<std::string_view> target, std::string_view skip) {
+  // The payload goes into the script only as JSON this side has written itself.
+  auto value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) value = nullptr;
+  const std::string script = "window.__hostShell&&window.__hostShell.event.deliver(" +
+                             formats::to_json_string(event) + "," +
+                             value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+  for (const std::string& label : page_events_.listening_webviews(event, target)) {
+    if (label == skip) continue;
+    if (WebViewWindow* widget = window_widget(label)) widget->run_script(QString::fromStdString(script));
+  }
+}
+
 void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
+  if (WebViewWindow* widget = window_widget(ref)) {
+    if (auto page_event = page_event_of(event, *widget)) {
+      deliver_page_event(page_event->first, page_event->second.dump(), ref.label);
+    }
+  }
   WindowEventHandler handler;
   {
     std::lock_guard lock(mutex_);
@@ -171,6 +230,8 @@ void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
 }
 
 void QtApp::forget_window(const WindowRef& ref) {
+  page_events_.forget_webview(ref.label);
+  documents_.erase(ref.label);
   std::lock_guard lock(mutex_);
   windows_.erase(ref.id);
 }
@@ -209,6 +270,10 @@ void QtApp::listen_app_event(std::string event, AppEventHandler handler) {
 }
 
 void QtApp::emit_app_event(const std::string& event, const std::string& payload) {
+  // The shell's own events that pages may listen for; what pages emit never comes this way.
+  if (event == kDeepLinkEvent) {
+    gui_->post([this, event, payload] { deliver_page_event(event, payload); });
+  }
   std::vector<std::shared_ptr<AppEventHandler>> handlers;
   {
     std::lock_guard lock(mutex_);

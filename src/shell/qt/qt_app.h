@@ -15,6 +15,7 @@
 #include "context/app_context.h"
 #include "shell/app.h"
 #include "shell/command.h"
+#include "shell/page_api/events.h"
 #include "shell/page_call.h"
 #include "shell/qt/gui_thread.h"
 
@@ -69,6 +70,15 @@ class QtApp final : public AppHandle {
   // GUI thread: the window is gone (its `destroyed` signal); runs once per window.
   void forget_window(const WindowRef& ref);
 
+  // GUI thread: the page events of the page API. Listeners are kept per web view and document;
+  // `deliver_page_event` runs the page's own delivery in every web view whose document listens
+  // for `event` (only those of window or web view `target` when given; never `skip`). `payload`
+  // is JSON text.
+  page_api::EventHub& page_events() { return page_events_; }
+  std::string page_document(std::string_view webview) const;
+  void deliver_page_event(std::string_view event, const std::string& payload,
+                          std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
+
   // GUI thread: ends the shell after the event loop has returned: later requests are refused,
   // windows, tray and web profile are released.
   void shut_down();
@@ -98,6 +108,9 @@ class QtApp final : public AppHandle {
   std::unique_ptr<QWebEngineProfile> profile_;
   LocalSchemeHandler* local_scheme_ = nullptr;
   std::vector<std::unique_ptr<TrayIcon>> trays_;
+  page_api::EventHub page_events_;
+  std::map<std::string, std::uint64_t, std::less<>> documents_;  // web view -> its document's number
+  std::uint64_t next_document_ = 1;
 };
 
 }  // namespace brenvo::shell::qt

@@ -1,5 +1,6 @@
 #include "shell/qt/shell_commands.h"
 
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -11,8 +12,12 @@
 #include "platform/opener.h"
 #include "context/shell_config.h"
 #include "shell/command_frame.h"
+#include "shell/page_api/directories.h"
+#include "shell/page_api/events.h"
+#include "shell/page_api/path_commands.h"
 #include "shell/page_call.h"
 #include "shell/qt/qt_app.h"
+#include "shell/qt/screen_queries.h"
 #include "shell/qt/services/deep_links.h"
 #include "shell/qt/services/notifications.h"
 #include "shell/qt/services/window_state.h"
@@ -121,6 +126,107 @@ void run_deep_link_command(QtApp& app, CommandCall& call) {
                                                 app.lookup_managed_state<DeepLinkService>().get()));
 }
 
+// plugin:path|<command>: the path helpers, resolved against the program's working folder and the
+// desktop's folders as they are at the moment of the call.
+ShellCommand path_command(std::string_view key) {
+  return {key, [](QtApp& app, CommandCall& call) {
+            const std::string_view command = std::string_view(call.name).substr(std::string_view("plugin:path|").size());
+            std::error_code error;
+            const std::string working_folder = std::filesystem::current_path(error).string();
+            const auto folders = page_api::desktop_folders_of_this_process(app.context().config.identifier);
+            answer_invoke(call, page_api::run_path_command(command, call, error ? "/" : working_folder, folders));
+          }};
+}
+
+// ---- page events ----
+
+Result<std::string, CommandError> event_name_arg(const CommandCall& call, std::string_view command) {
+  BRENVO_TRY(std::string name, take_string_arg(call, command, "event"));
+  if (auto checked = page_api::check_event_name(name); !checked) return fail_command(checked.error());
+  return name;
+}
+
+Result<std::uint64_t, CommandError> handler_id_arg(const CommandCall& call, std::string_view command,
+                                                   std::string_view key) {
+  const json& args = json_args(call);
+  const auto found = args.find(key);
+  if (found == args.end() || !found->is_number_unsigned()) {
+    return fail_command("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                        "`: expected a listener id (a whole number)");
+  }
+  return found->get<std::uint64_t>();
+}
+
+std::string payload_text(const CommandCall& call) {
+  const json& args = json_args(call);
+  const auto found = args.find("payload");
+  return found == args.end() ? std::string("null") : found->dump();
+}
+
+CommandResult listen(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, event_name_arg(call, "listen"));
+  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "listen", "handler"));
+  const std::string window = call.window ? call.window->label : call.webview_label;
+  const page_api::ListenerOwner owner{window, call.webview_label, app.page_document(call.webview_label)};
+  if (auto added = app.page_events().listen(owner, event, handler); !added) return fail_command(added.error());
+  return to_json_text(handler);
+}
+
+CommandResult unlisten(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, event_name_arg(call, "unlisten"));
+  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "unlisten", "eventId"));
+  app.page_events().unlisten(call.webview_label, event, handler);
+  return null_body();
+}
+
+// The page has already handed the event to its own listeners; every other web view gets it here.
+CommandResult emit_event(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, event_name_arg(call, "emit"));
+  app.deliver_page_event(event, payload_text(call), std::nullopt, call.webview_label);
+  return null_body();
+}
+
+CommandResult emit_event_to(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, event_name_arg(call, "emit_to"));
+  const json& args = json_args(call);
+  const auto target = args.find("target");
+  std::string label;
+  if (target != args.end() && target->is_string()) {
+    label = target->get<std::string>();
+  } else if (target != args.end() && target->is_object() && target->contains("label") && (*target)["label"].is_string()) {
+    label = (*target)["label"].get<std::string>();
+  } else {
+    return fail_command("invalid args `target` for command `emit_to`: expected a window or web view label");
+  }
+  app.deliver_page_event(event, payload_text(call), label);
+  return null_body();
+}
+
+ShellCommand gui_command(std::string_view key, CommandResult (*run)(QtApp&, CommandCall&)) {
+  return {key, [run](QtApp& app, CommandCall& call) { answer_invoke(call, run(app, call)); }};
+}
+
+// A command of mobile systems: answered, never carried out.
+ShellCommand not_on_this_platform(std::string_view key) {
+  return {key, [](QtApp&, CommandCall& call) {
+            answer_invoke(call, fail_command(std::string(call.name) + " is not on this platform"));
+          }};
+}
+
+ShellCommand screen_query(std::string_view key, std::function<json()> query) {
+  return {key, [query = std::move(query)](QtApp&, CommandCall& call) { answer_invoke(call, to_json_text(query())); }};
+}
+
+void run_monitor_from_point(QtApp&, CommandCall& call) {
+  const json& args = json_args(call);
+  const auto x = args.find("x");
+  const auto y = args.find("y");
+  if (x == args.end() || y == args.end() || !x->is_number() || !y->is_number()) {
+    return answer_invoke(call, fail_command("invalid args for command `monitor_from_point`: x and y must be numbers"));
+  }
+  answer_invoke(call, to_json_text(monitor_from_point_json(x->get<double>(), y->get<double>())));
+}
+
 ShellCommandRun app_detail(std::string context::ShellConfig::*field) {
   return [field](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(app.context().config.*field)); };
 }
@@ -164,6 +270,26 @@ const std::vector<ShellCommand>& shell_commands() {
                     [](WebViewWindow& w) {
                       if (is_resizable(w)) w.toggle_maximize();
                     }),
+      window_query("plugin:window|current_monitor", [](WebViewWindow& w) -> json { return current_monitor_json(w); }),
+      screen_query("plugin:window|available_monitors", available_monitors_json),
+      screen_query("plugin:window|primary_monitor", primary_monitor_json),
+      screen_query("plugin:window|cursor_position", cursor_position_json),
+      screen_query("plugin:window|theme", theme_json),
+      {"plugin:window|monitor_from_point", run_monitor_from_point},
+      not_on_this_platform("plugin:window|activity_name"),
+      not_on_this_platform("plugin:window|scene_identifier"),
+      path_command("plugin:path|basename"),
+      path_command("plugin:path|dirname"),
+      path_command("plugin:path|extname"),
+      path_command("plugin:path|is_absolute"),
+      path_command("plugin:path|normalize"),
+      path_command("plugin:path|join"),
+      path_command("plugin:path|resolve"),
+      path_command("plugin:path|resolve_directory"),
+      gui_command("plugin:event|listen", listen),
+      gui_command("plugin:event|unlisten", unlisten),
+      gui_command("plugin:event|emit", emit_event),
+      gui_command("plugin:event|emit_to", emit_event_to),
       {"plugin:shell|open", run_shell_open},
       {"plugin:app|name", app_detail(&context::ShellConfig::product_name)},
       {"plugin:app|version", app_detail(&context::ShellConfig::version)},

@@ -92,6 +92,7 @@ void WebViewWindow::load_address() {
 }
 
 void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
+  if (event == PageLoadEvent::Started) emit document_started();
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
 }
 
@@ -202,7 +203,11 @@ void WebViewWindow::closeEvent(QCloseEvent* event) {
 
 void WebViewWindow::changeEvent(QEvent* event) {
   QWebEngineView::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) report(WindowEventKind::Focused);
+  if (event->type() == QEvent::ThemeChange) report(WindowEventKind::ThemeChanged);
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) report(WindowEventKind::Focused);
+    emit activation_changed(isActiveWindow());
+  }
 }
 
 void WebViewWindow::resizeEvent(QResizeEvent* event) {

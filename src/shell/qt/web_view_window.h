@@ -55,6 +55,10 @@ class WebViewWindow final : public QWebEngineView {
   // A window event, on the GUI thread. A handler may prevent a CloseRequested one; a closed
   // window reports Destroyed last and nothing after it.
   void event_reported(WindowEvent& event);
+  // A new document starts loading in the main frame (cancelled navigations excluded).
+  void document_started();
+  // The window became the active one, or stopped being it.
+  void activation_changed(bool active);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/page_api/directories.h"
+#include "shell/page_api/events.h"
+#include "shell/page_api/path_commands.h"
+#include "shell/page_api/paths.h"
+
+namespace brenvo::shell::page_api {
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* normalized;
+  const char* dirname;
+  const char* basename;
+  const char* extname;
+};
+
+TEST(PagePaths, NormalizeDirnameBasenameExtname) {
+  const PathCase cases[] = {
+      {"", ".", ".", "", ""},
+      {"/", "/", "/", "", ""},
+      {"//", "/", "/", "", ""},
+      {".", ".", ".", ".", ""},
+      {"./", "./", ".", ".", ""},
+      {"..", "..", ".", "..", ""},
+      {"a/b/../../..", "..", "a/b/../..", "..", ""},
+      {"/a/b/../../..", "/", "/a/b/../..", "..", ""},
+      {"/home//user/./docs/", "/home/user/docs/", "/home//user/.", "docs", ""},
+      {"/home/user/report.final.pdf", "/home/user/report.final.pdf", "/home/user", "report.final.pdf", ".pdf"},
+      {"notes.", "notes.", ".", "notes.", "."},
+      {".bashrc", ".bashrc", ".", ".bashrc", ""},
+      {".config.json", ".config.json", ".", ".config.json", ".json"},
+      {"...", "...", ".", "...", "."},
+      {"dir/sub/", "dir/sub/", "dir", "sub", ""},
+      {"/a", "/a", "/", "a", ""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(normalize_path(c.path), c.normalized);
+    EXPECT_EQ(path_dirname(c.path), c.dirname);
+    EXPECT_EQ(path_basename(c.path), c.basename);
+    EXPECT_EQ(path_extname(c.path), c.extname);
+  }
+}
+
+TEST(PagePaths, BasenameStripsOnlyAProperSuffix) {
+  EXPECT_EQ(path_basename("/a/report.pdf", ".pdf"), "report");
+  EXPECT_EQ(path_basename("/a/report.pdf", "report.pdf"), "report.pdf");
+  EXPECT_EQ(path_basename("/a/report.pdf", ".txt"), "report.pdf");
+  EXPECT_EQ(path_basename("/a/report.pdf/", "pdf"), "report.");
+  EXPECT_EQ(path_basename("/a/report.pdf", ""), "report.pdf");
+}
+
+TEST(PagePaths, JoinResolveIsAbsolute) {
+  EXPECT_EQ(join_paths({}), ".");
+  EXPECT_EQ(join_paths({"", ""}), ".");
+  EXPECT_EQ(join_paths({"/home", "user", "../other", "file.txt"}), "/home/other/file.txt");
+  EXPECT_EQ(join_paths({"a", "/b"}), "a/b");
+  EXPECT_EQ(join_paths({"..", "x"}), "../x");
+
+  EXPECT_EQ(resolve_paths("/work", {}), "/work");
+  EXPECT_EQ(resolve_paths("/work", {"a", "b/"}), "/work/a/b");
+  EXPECT_EQ(resolve_paths("/work", {"a", "/etc", "x/.."}), "/etc");
+  EXPECT_EQ(resolve_paths("/work", {"../../../.."}), "/");
+  EXPECT_EQ(resolve_paths("/work", {"", "docs"}), "/work/docs");
+
+  EXPECT_TRUE(path_is_absolute("/x"));
+  EXPECT_FALSE(path_is_absolute("x/y"));
+  EXPECT_FALSE(path_is_absolute(""));
+}
+
+DesktopFolders made_up_desktop(std::map<std::string, std::string> env, std::map<std::string, std::string> dirs) {
+  DesktopFolders folders;
+  folders.environment = [env](std::string_view name) -> std::optional<std::string> {
+    auto found = env.find(std::string(name));
+    if (found == env.end()) return std::nullopt;
+    return found->second;
+  };
+  folders.user_dir = [dirs](std::string_view name) -> std::optional<std::string> {
+    auto found = dirs.find(std::string(name));
+    if (found == dirs.end()) return std::nullopt;
+    return found->second;
+  };
+  folders.home = "/home/ana";
+  folders.temp = "/run/user/1000";
+  folders.executable_dir = "/opt/brenvo";
+  folders.identifier = "ai.brenvo.mail";
+  return folders;
+}
+
+TEST(PageDirectories, NamedFoldersFollowTheXdgLocations) {
+  DesktopFolders plain = made_up_desktop({}, {{"XDG_DOWNLOAD_DIR", "/home/ana/Downloads"}});
+  DesktopFolders moved = made_up_desktop(
+      {{"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CACHE_HOME", "relative/is/ignored"},
+       {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+      {});
+  struct Case {
+    const DesktopFolders* folders;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {&plain, "home", "/home/ana"},
+      {&plain, "downloads", "/home/ana/Downloads"},
+      {&plain, "config", "/home/ana/.config"},
+      {&plain, "data", "/home/ana/.local/share"},
+      {&plain, "localData", "/home/ana/.local/share"},
+      {&plain, "cache", "/home/ana/.cache"},
+      {&plain, "fonts", "/home/ana/.local/share/fonts"},
+      {&plain, "executable", "/home/ana/.local/bin"},
+      {&plain, "resources", "/opt/brenvo"},
+      {&plain, "temp", "/run/user/1000"},
+      {&plain, "appConfig", "/home/ana/.config/ai.brenvo.mail"},
+      {&plain, "appLog", "/home/ana/.local/share/ai.brenvo.mail/logs"},
+      {&moved, "appConfig", "/cfg/ai.brenvo.mail"},
+      {&moved, "appData", "/data/ai.brenvo.mail"},
+      {&moved, "appCache", "/home/ana/.cache/ai.brenvo.mail"},
+      {&moved, "runtime", "/run/user/1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = resolve_named_directory(*c.folders, c.name, std::nullopt);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(*path, c.expected);
+  }
+  EXPECT_EQ(*resolve_named_directory(plain, "downloads", "in/../box/a.pdf"), "/home/ana/Downloads/box/a.pdf");
+  EXPECT_EQ(directory_names().size(), 23u);
+}
+
+TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
+  DesktopFolders folders = made_up_desktop({}, {});
+  EXPECT_EQ(resolve_named_directory(folders, "Desktop", std::nullopt).error(), "Unknown folder name \"Desktop\"");
+  EXPECT_EQ(resolve_named_directory(folders, "desktop", std::nullopt).error(), "This desktop has no desktop folder");
+  EXPECT_EQ(resolve_named_directory(folders, "runtime", std::nullopt).error(), "This desktop has no runtime folder");
+  folders.home.reset();
+  EXPECT_EQ(resolve_named_directory(folders, "appConfig", std::nullopt).error(),
+            "This desktop has no program's configuration folder");
+}
+
+TEST(PageEvents, NamesAreChecked) {
+  for (const char* good : {"x", "deep-link://new-url", "app:ready_2", "A/b"}) {
+    EXPECT_TRUE(check_event_name(good).ok()) << good;
+  }
+  EXPECT_EQ(check_event_name("").error(), "An event name must not be empty");
+  for (const char* bad : {"a b", "a.b", "é", "a\"b", "a\n", "<x>"}) {
+    EXPECT_EQ(check_event_name(bad).error(), "Event names may only hold letters, digits, '-', '/', ':' and '_'")
+        << bad;
+  }
+}
+
+TEST(PageEvents, EmitReachesEveryListeningViewAndEmitToOnlyItsTarget) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 2).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "sync", 1).ok());
+  ASSERT_TRUE(hub.listen({"oauth", "oauth", "docA"}, "other", 9).ok());
+  EXPECT_FALSE(hub.listen({"oauth", "oauth", "docA"}, "bad name", 3).ok());
+
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "oauth"), (std::vector<std::string>{"oauth"}));
+  EXPECT_EQ(hub.listening_webviews("sync", "nobody"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("none"), std::vector<std::string>{});
+
+  hub.unlisten("main", "sync", 1);
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"main", "oauth"}));
+  hub.unlisten("main", "sync", 2);
+  hub.unlisten("main", "sync", 2);  // twice is harmless
+  EXPECT_EQ(hub.listening_webviews("sync"), (std::vector<std::string>{"oauth"}));
+}
+
+TEST(PageEvents, ListenersGoWithTheirDocument) {
+  EventHub hub;
+  ASSERT_TRUE(hub.listen({"main", "main", "doc1"}, "sync", 1).ok());
+  hub.document_changed("main", "doc1");  // the same document: kept
+  EXPECT_EQ(hub.listener_count("main"), 1u);
+  hub.document_changed("main", "doc2");  // navigated or reloaded
+  EXPECT_EQ(hub.listener_count("main"), 0u);
+  EXPECT_EQ(hub.listening_webviews("sync"), std::vector<std::string>{});
+
+  // A late call of the old document after the new one listened does not bring the old set back.
+  ASSERT_TRUE(hub.listen({"main", "main", "doc2"}, "a", 1).ok());
+  ASSERT_TRUE(hub.listen({"main", "main", "doc3"}, "b", 1).ok());
+  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{});
+  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{"main"});
+
+  hub.forget_webview("main");
+  EXPECT_EQ(hub.listener_count("main"), 0u);
+}
+
+TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
+  DesktopFolders folders = made_up_desktop({}, {});
+  auto run = [&](std::string_view command, nlohmann::json args) {
+    CommandCall call;
+    call.name = "plugin:path|" + std::string(command);
+    call.args = std::move(args);
+    return run_path_command(command, call, "/work", folders);
+  };
+  const struct {
+    std::string_view command;
+    nlohmann::json args;
+    const char* answer;
+  } good[] = {
+      {"basename", {{"path", "/a/b.pdf"}, {"ext", ".pdf"}}, "\"b\""},
+      {"basename", {{"path", "/a/b.pdf"}, {"ext", nullptr}}, "\"b.pdf\""},
+      {"dirname", {{"path", "/a/b.pdf"}}, "\"/a\""},
+      {"extname", {{"path", "b.tar.gz"}}, "\".gz\""},
+      {"is_absolute", {{"path", "a/b"}}, "false"},
+      {"normalize", {{"path", "a//./b/../c"}}, "\"a/c\""},
+      {"join", {{"paths", {"a", "b"}}}, "\"a/b\""},
+      {"resolve", {{"paths", {"x", "../y"}}}, "\"/work/y\""},
+      {"resolve_directory", {{"directory", "appConfig"}, {"path", "a.json"}}, "\"/home/ana/.config/ai.brenvo.mail/a.json\""},
+  };
+  for (const auto& c : good) {
+    auto answer = run(c.command, c.args);
+    ASSERT_TRUE(answer.ok()) << c.command << ": " << answer.error().message;
+    EXPECT_EQ(*answer, c.answer) << c.command;
+  }
+  EXPECT_EQ(run("dirname", {{"path", 3}}).error().message,
+            "invalid args `path` for command `dirname`: invalid type: integer `3`, expected a string");
+  EXPECT_EQ(run("join", {{"paths", "a"}}).error().message,
+            "invalid args `paths` for command `join`: invalid type: string \"a\", expected a list of strings");
+  EXPECT_EQ(run("resolve", {{"paths", {"a", 1}}}).error().message,
+            "invalid args `paths` for command `resolve`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(run("join", nlohmann::json::object()).error().message,
+            "invalid args `paths` for command `join`: missing required key paths");
+  EXPECT_EQ(run("resolve_directory", {{"directory", "nowhere"}}).error().message, "Unknown folder name \"nowhere\"");
+  EXPECT_TRUE(is_path_command("resolve_directory"));
+  EXPECT_FALSE(is_path_command("delete"));
+}
+
+}  // namespace
+}  // namespace brenvo::shell::page_api
