@@ -59,11 +59,18 @@ async function pointerAway() {
 }
 
 async function rightClickIcon() {
-  await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
-  await xdotool(display, 'click', 3);
   // The menu is a pop-up of the program's own (a window the window manager does not frame)
-  // over the toolbar.
-  return waitUntil('the tray menu', () => trayMenu(), 5000);
+  // over the toolbar. A press that comes while the toolbar is still busy with the window that
+  // just went away can be lost; the user would click again, and so does the test.
+  for (let attempt = 1; ; attempt++) {
+    await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
+    await xdotool(display, 'click', 3);
+    try {
+      return await waitUntil('the tray menu', () => trayMenu(), 2500);
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 before(async () => {
