@@ -3,19 +3,11 @@
 // icon. The input goes through the X server (xdotool), as a user's would. The window manager is
 // started here and stopped by the test with stop() from the harness.
 
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 
-import { sleep, waitUntil, windowInfo, windowsNamed } from './harness.mjs';
-
-const run = promisify(execFile);
-
-async function x(display, tool, args) {
-  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display } });
-  return stdout;
-}
+import { waitUntil, windowInfo, windowsNamed, windowTreeText, x } from './harness.mjs';
 
 export function xdotool(display, ...args) {
   return x(display, 'xdotool', args.map(String));
@@ -23,17 +15,7 @@ export function xdotool(display, ...args) {
 
 // The whole window tree as { id, name, width, height, x, y, depth } (absolute positions).
 export async function windowTree(display) {
-  let tree;
-  // Windows come and go while the tree is read: read again.
-  for (let attempt = 0; ; attempt++) {
-    try {
-      tree = await x(display, 'xwininfo', ['-root', '-tree']);
-      break;
-    } catch (error) {
-      if (attempt >= 10) throw error;
-      await sleep(50);
-    }
-  }
+  const tree = await windowTreeText(display);
   const windows = [];
   for (const line of tree.split('\n')) {
     const match = line.match(/^(\s+)(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)\s*$/);

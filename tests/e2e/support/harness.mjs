@@ -257,24 +257,28 @@ export async function openedTargets(home) {
 
 // ---- what the X server shows ----
 
-async function x(display, tool, args) {
+// Runs an X client program against `display`; resolves to its output.
+export async function x(display, tool, args) {
   const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display } });
   return stdout;
 }
 
-// Top-level client windows with their names, as "0x..." ids.
-export async function windowsNamed(display, name) {
-  // Windows come and go while the tree is read (the engine makes short-lived ones): read again.
-  let tree;
+// The text of `xwininfo -root -tree`. Windows come and go while the tree is read (the engine
+// makes short-lived ones): a failed read is made again.
+export async function windowTreeText(display) {
   for (let attempt = 0; ; attempt++) {
     try {
-      tree = await x(display, 'xwininfo', ['-root', '-tree']);
-      break;
+      return await x(display, 'xwininfo', ['-root', '-tree']);
     } catch (error) {
       if (attempt >= 10) throw error;
       await sleep(50);
     }
   }
+}
+
+// Top-level client windows with their names, as "0x..." ids.
+export async function windowsNamed(display, name) {
+  const tree = await windowTreeText(display);
   const ids = [];
   for (const line of tree.split('\n')) {
     const match = line.match(/^\s+(0x[0-9a-f]+) "([^"]*)"/);
