@@ -68,7 +68,7 @@ bool is_path_command(std::string_view command) {
 }
 
 CommandResult run_path_command(std::string_view command, const CommandCall& call, std::string_view working_folder,
-                               const DesktopFolders& folders) {
+                               const std::function<DesktopFolders()>& folders) {
   if (command == "join" || command == "resolve") {
     BRENVO_TRY(const std::vector<std::string> parts, texts(call, command, "paths"));
     return to_json_text(command == "join" ? join_paths(parts) : resolve_paths(working_folder, parts));
@@ -76,7 +76,7 @@ CommandResult run_path_command(std::string_view command, const CommandCall& call
   if (command == "resolve_directory") {
     BRENVO_TRY(const std::string directory, take_string_arg(call, command, "directory"));
     BRENVO_TRY(const std::optional<std::string> sub_path, optional_text(call, command, "path"));
-    auto path = resolve_named_directory(folders, directory, sub_path);
+    auto path = resolve_named_directory(folders(), directory, sub_path);
     if (!path) return fail_command(std::move(path).error());
     return to_json_text(*path);
   }

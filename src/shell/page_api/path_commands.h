@@ -6,6 +6,7 @@
 // Each answers a JSON string (is_absolute: a boolean), or a failure that names the bad argument.
 // Pure text work apart from resolve_directory, which asks the desktop where its folders are.
 
+#include <functional>
 #include <string_view>
 
 #include "shell/command.h"
@@ -17,8 +18,9 @@ namespace brenvo::shell::page_api {
 // The command names above (the part after "plugin:path|").
 bool is_path_command(std::string_view command);
 
-// `working_folder` is what `resolve` starts from; `folders` is the desktop resolve_directory reads.
+// `working_folder` is what `resolve` starts from; `folders` gives the desktop resolve_directory
+// reads, asked only by that command (reading it touches the environment and the file system).
 CommandResult run_path_command(std::string_view command, const CommandCall& call, std::string_view working_folder,
-                               const DesktopFolders& folders);
+                               const std::function<DesktopFolders()>& folders);
 
 }  // namespace brenvo::shell::page_api

@@ -127,7 +127,7 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
     page_events_.document_changed(label, std::to_string(document));
   });
   QObject::connect(widget, &WebViewWindow::activation_changed, [this, label = ref.label](bool active) {
-    deliver_page_event(active ? "window://focus" : "window://blur", "null", label);
+    deliver_page_event(active ? "window://focus" : "window://blur", nlohmann::json(nullptr), label);
   });
   {
     std::lock_guard lock(mutex_);
@@ -202,11 +202,18 @@ void QtApp::deliver_page_event(std::string_view event, const std::string& payloa
   // The payload goes into the script only as JSON this side has written itself.
   auto value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) value = nullptr;
+  deliver_page_event(event, value, target, skip);
+}
+
+void QtApp::deliver_page_event(std::string_view event, const nlohmann::json& payload,
+                               std::optional<std::string_view> target, std::string_view skip) {
+  std::vector<std::string> labels = page_events_.listening_webviews(event, target);
+  std::erase(labels, skip);
+  if (labels.empty()) return;  // resizes and moves come often; most have no listener
   const std::string script = "window.__hostShell&&window.__hostShell.event.deliver(" +
                              formats::to_json_string(event) + "," +
-                             value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
-  for (const std::string& label : page_events_.listening_webviews(event, target)) {
-    if (label == skip) continue;
+                             payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+  for (const std::string& label : labels) {
     if (WebViewWindow* widget = window_widget(label)) widget->run_script(QString::fromStdString(script));
   }
 }
@@ -214,7 +221,7 @@ void QtApp::deliver_page_event(std::string_view event, const std::string& payloa
 void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
   if (WebViewWindow* widget = window_widget(ref)) {
     if (auto page_event = page_event_of(event, *widget)) {
-      deliver_page_event(page_event->first, page_event->second.dump(), ref.label);
+      deliver_page_event(page_event->first, page_event->second, ref.label);
     }
   }
   WindowEventHandler handler;

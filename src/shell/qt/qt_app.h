@@ -78,6 +78,8 @@ class QtApp final : public AppHandle {
   std::string page_document(std::string_view webview) const;
   void deliver_page_event(std::string_view event, const std::string& payload,
                           std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
+  void deliver_page_event(std::string_view event, const nlohmann::json& payload,
+                          std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
 
   // GUI thread: ends the shell after the event loop has returned: later requests are refused,
   // windows, tray and web profile are released.

@@ -133,7 +133,9 @@ ShellCommand path_command(std::string_view key) {
             const std::string_view command = std::string_view(call.name).substr(std::string_view("plugin:path|").size());
             std::error_code error;
             const std::string working_folder = std::filesystem::current_path(error).string();
-            const auto folders = page_api::desktop_folders_of_this_process(app.context().config.identifier);
+            const auto folders = [&app] {
+              return page_api::desktop_folders_of_this_process(app.context().config.identifier);
+            };
             answer_invoke(call, page_api::run_path_command(command, call, error ? "/" : working_folder, folders));
           }};
 }
@@ -157,10 +159,11 @@ Result<std::uint64_t, CommandError> handler_id_arg(const CommandCall& call, std:
   return found->get<std::uint64_t>();
 }
 
-std::string payload_text(const CommandCall& call) {
+const json& payload_of(const CommandCall& call) {
+  static const json kNull = nullptr;
   const json& args = json_args(call);
   const auto found = args.find("payload");
-  return found == args.end() ? std::string("null") : found->dump();
+  return found == args.end() ? kNull : *found;
 }
 
 CommandResult listen(QtApp& app, CommandCall& call) {
@@ -182,7 +185,7 @@ CommandResult unlisten(QtApp& app, CommandCall& call) {
 // The page has already handed the event to its own listeners; every other web view gets it here.
 CommandResult emit_event(QtApp& app, CommandCall& call) {
   BRENVO_TRY(const std::string event, event_name_arg(call, "emit"));
-  app.deliver_page_event(event, payload_text(call), std::nullopt, call.webview_label);
+  app.deliver_page_event(event, payload_of(call), std::nullopt, call.webview_label);
   return null_body();
 }
 
@@ -198,7 +201,7 @@ CommandResult emit_event_to(QtApp& app, CommandCall& call) {
   } else {
     return fail_command("invalid args `target` for command `emit_to`: expected a window or web view label");
   }
-  app.deliver_page_event(event, payload_text(call), label);
+  app.deliver_page_event(event, payload_of(call), label);
   return null_body();
 }
 

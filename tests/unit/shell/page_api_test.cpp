@@ -199,7 +199,7 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
     CommandCall call;
     call.name = "plugin:path|" + std::string(command);
     call.args = std::move(args);
-    return run_path_command(command, call, "/work", folders);
+    return run_path_command(command, call, "/work", [&] { return folders; });
   };
   const struct {
     std::string_view command;
