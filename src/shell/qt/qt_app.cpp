@@ -238,6 +238,7 @@ void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
 
 void QtApp::forget_window(const WindowRef& ref) {
   page_events_.forget_webview(ref.label);
+  page_resources_.forget_owner(ref.label);
   documents_.erase(ref.label);
   std::lock_guard lock(mutex_);
   windows_.erase(ref.id);

@@ -16,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/command.h"
 #include "shell/page_api/events.h"
+#include "shell/page_api/resources.h"
 #include "shell/page_call.h"
 #include "shell/qt/gui_thread.h"
 
@@ -75,6 +76,8 @@ class QtApp final : public AppHandle {
   // for `event` (only those of window or web view `target` when given; never `skip`). `payload`
   // is JSON text.
   page_api::EventHub& page_events() { return page_events_; }
+  // GUI thread: the native objects pages hold by id (images, menus, trays); a web view's go with it.
+  page_api::ResourceTable& page_resources() { return page_resources_; }
   std::string page_document(std::string_view webview) const;
   void deliver_page_event(std::string_view event, const std::string& payload,
                           std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
@@ -111,6 +114,7 @@ class QtApp final : public AppHandle {
   LocalSchemeHandler* local_scheme_ = nullptr;
   std::vector<std::unique_ptr<TrayIcon>> trays_;
   page_api::EventHub page_events_;
+  page_api::ResourceTable page_resources_;
   std::map<std::string, std::uint64_t, std::less<>> documents_;  // web view -> its document's number
   std::uint64_t next_document_ = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -230,6 +231,19 @@ void run_monitor_from_point(QtApp&, CommandCall& call) {
   answer_invoke(call, to_json_text(monitor_from_point_json(x->get<double>(), y->get<double>())));
 }
 
+// plugin:resources|close: the page lets go of a native object it holds by id.
+CommandResult close_resource(QtApp& app, CommandCall& call) {
+  const json& args = json_args(call);
+  const auto rid = args.find("rid");
+  if (rid == args.end() || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > std::numeric_limits<page_api::ResourceId>::max()) {
+    return fail_command("invalid args `rid` for command `close`: expected a resource id (a whole number)");
+  }
+  if (auto closed = app.page_resources().close(call.webview_label, rid->get<page_api::ResourceId>()); !closed) {
+    return fail_command(closed.error());
+  }
+  return null_body();
+}
+
 ShellCommandRun app_detail(std::string context::ShellConfig::*field) {
   return [field](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(app.context().config.*field)); };
 }
@@ -293,6 +307,7 @@ const std::vector<ShellCommand>& shell_commands() {
       gui_command("plugin:event|unlisten", unlisten),
       gui_command("plugin:event|emit", emit_event),
       gui_command("plugin:event|emit_to", emit_event_to),
+      gui_command("plugin:resources|close", close_resource),
       {"plugin:shell|open", run_shell_open},
       {"plugin:app|name", app_detail(&context::ShellConfig::product_name)},
       {"plugin:app|version", app_detail(&context::ShellConfig::version)},

@@ -10,6 +10,7 @@
 #include "shell/page_api/events.h"
 #include "shell/page_api/path_commands.h"
 #include "shell/page_api/paths.h"
+#include "shell/page_api/resources.h"
 
 namespace brenvo::shell::page_api {
 namespace {
@@ -232,6 +233,33 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
   EXPECT_EQ(run("resolve_directory", {{"directory", "nowhere"}}).error().message, "Unknown folder name \"nowhere\"");
   EXPECT_TRUE(is_path_command("resolve_directory"));
   EXPECT_FALSE(is_path_command("delete"));
+}
+
+TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
+  ResourceTable table;
+  auto seven = std::make_shared<int>(7);
+  const ResourceId first = table.add("main", "image", seven);
+  const ResourceId second = table.add("main", "menu", std::make_shared<std::string>("File"));
+  const ResourceId other = table.add("signin", "image", std::make_shared<int>(1));
+  EXPECT_NE(first, second);
+
+  auto image = table.get<int>(first, "image");
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(**image, 7);
+  EXPECT_EQ(table.get<int>(second, "image").error(), "Resource " + std::to_string(second) + " is of kind menu, not image");
+
+  // Another web view's id is unknown to this one and stays.
+  EXPECT_EQ(table.close("main", other).error(), "There is no resource with id " + std::to_string(other));
+  EXPECT_TRUE(table.close("main", first).ok());
+  EXPECT_EQ(table.close("main", first).error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(table.get<int>(first, "image").error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(*seven, 7);  // the caller's hold outlives the table's
+  EXPECT_GT(table.add("main", "image", seven), other);
+  EXPECT_EQ(table.close("main", 0).error(), "There is no resource with id 0");
+
+  table.forget_owner("main");
+  EXPECT_EQ(table.size(), 1u);
+  EXPECT_TRUE(table.get<int>(other, "image").ok());
 }
 
 }  // namespace
