@@ -9,6 +9,8 @@ set(BRENVO_VERSION "1.2.0")
 # single-instance socket.
 set(BRENVO_IDENTIFIER "ai.brenvo.mail")
 set(BRENVO_PACKAGE_NAME "brenvo-mail")
+# The Debian package that installs the program (packaging/linux).
+set(BRENVO_DEBIAN_PACKAGE "brenvo")
 # The maker's two domains: window "main" may show both and their sub-domains.
 set(BRENVO_MAKER_FIRST_DOMAIN "brenvohq.com")
 set(BRENVO_MAKER_SECOND_DOMAIN "brenvo.app")

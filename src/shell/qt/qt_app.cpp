@@ -68,6 +68,15 @@ WebViewWindow* QtApp::window_widget(std::string_view label) {
   return nullptr;
 }
 
+std::vector<WebViewWindow*> QtApp::window_widgets() {
+  std::vector<WebViewWindow*> widgets;
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, slot] : windows_) {
+    if (slot.widget && !slot.closed) widgets.push_back(slot.widget);
+  }
+  return widgets;
+}
+
 Status QtApp::post_window_request(const WindowRef& window, WindowRequest request) {
   const bool posted = gui_->post([this, window, request = std::move(request)] {
     if (WebViewWindow* widget = window_widget(window)) widget->carry_out(request);
@@ -291,6 +300,12 @@ void QtApp::emit_app_event(const std::string& event, const std::string& payload)
   for (auto& handler : handlers) {
     gui_->post([handler, payload] { (*handler)(payload); });
   }
+}
+
+void QtApp::announce_app_lifecycle(std::string_view event, nlohmann::json payload) {
+  gui_->post([this, name = "app://" + std::string(event), payload = std::move(payload)] {
+    deliver_page_event(name, payload);
+  });
 }
 
 Status QtApp::create_tray(TraySpec spec) {

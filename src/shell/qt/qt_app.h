@@ -56,6 +56,8 @@ class QtApp final : public AppHandle {
   // GUI thread: the live window with this id or label, or null.
   WebViewWindow* window_widget(const WindowRef& ref);
   WebViewWindow* window_widget(std::string_view label);
+  // GUI thread: the live windows, in the order they were made.
+  std::vector<WebViewWindow*> window_widgets();
 
   // GUI thread: takes a page call from `window`'s page through the page-call pipeline, with the
   // origin of the page the window shows now; the answer leaves through `responder`.
@@ -83,6 +85,10 @@ class QtApp final : public AppHandle {
                           std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
   void deliver_page_event(std::string_view event, const nlohmann::json& payload,
                           std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
+
+  // Any thread: a lifecycle event of the program ("activated", "state-changed") for the pages
+  // that registered for it with plugin:app|register_listener (page event "app://<event>").
+  void announce_app_lifecycle(std::string_view event, nlohmann::json payload);
 
   // GUI thread: ends the shell after the event loop has returned: later requests are refused,
   // windows, tray and web profile are released.

@@ -101,6 +101,10 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   app_->managed_state().manage<PathService>(std::make_shared<QtPathService>(identifier));
   app_->managed_state().manage<DialogService>(std::make_shared<QtDialogService>(app_->gui()));
   install_test_opener_from_environment();
+  // Whether one of the program's windows has the focus, for the pages' lifecycle listeners.
+  QObject::connect(&qt_app, &QGuiApplication::applicationStateChanged, &qt_app, [this](Qt::ApplicationState state) {
+    app_->announce_app_lifecycle("state-changed", state == Qt::ApplicationActive ? "active" : "inactive");
+  });
 
   std::shared_ptr<WindowStateKeeper> window_states;
   if (service(ServiceKind::WindowState)) {
@@ -128,6 +132,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
       (void)single_instance->listen([this, &on_second_instance](std::vector<std::string> launch_args,
                                                                  std::string cwd) {
         if (on_second_instance) on_second_instance(*app_, std::move(launch_args), std::move(cwd));
+        app_->announce_app_lifecycle("activated", nullptr);
       });
     }
   });

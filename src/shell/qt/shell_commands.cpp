@@ -1,5 +1,6 @@
 #include "shell/qt/shell_commands.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -8,11 +9,15 @@
 #include <vector>
 
 #include <QScreen>
+#include <QtGlobal>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWindow>
 
 #include "platform/opener.h"
+#include "product/product.h"
 #include "context/shell_config.h"
 #include "shell/command_frame.h"
+#include "shell/page_api/bundle_type.h"
 #include "shell/page_api/directories.h"
 #include "shell/page_api/events.h"
 #include "shell/page_api/path_commands.h"
@@ -244,6 +249,79 @@ CommandResult close_resource(QtApp& app, CommandCall& call) {
   return null_body();
 }
 
+// ---- app ----
+
+// The program's lifecycle events a page may register for; each reaches the page as "app://<name>".
+constexpr std::string_view kLifecycleEvents[] = {"activated", "state-changed"};
+
+Result<std::string, CommandError> lifecycle_event_arg(const CommandCall& call, std::string_view command) {
+  BRENVO_TRY(std::string event, take_string_arg(call, command, "event"));
+  for (std::string_view known : kLifecycleEvents) {
+    if (event == known) return "app://" + event;
+  }
+  return fail_command("unknown application event `" + event + "`: expected activated or state-changed");
+}
+
+CommandResult register_app_listener(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, lifecycle_event_arg(call, "register_listener"));
+  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "register_listener", "handler"));
+  const std::string window = call.window ? call.window->label : call.webview_label;
+  const page_api::ListenerOwner owner{window, call.webview_label, app.page_document(call.webview_label)};
+  if (auto added = app.page_events().listen(owner, event, handler); !added) return fail_command(added.error());
+  return to_json_text(handler);
+}
+
+CommandResult remove_app_listener(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, lifecycle_event_arg(call, "remove_listener"));
+  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "remove_listener", "handler"));
+  app.page_events().unlisten(call.webview_label, event, handler);
+  return null_body();
+}
+
+// The toolkit and web engine this shell runs on, as the window shell's version text.
+json desktop_version() {
+  return "Qt " + std::string(qVersion()) + "; Qt WebEngine " + std::string(qWebEngineVersion()) + "; Chromium " +
+         std::string(qWebEngineChromiumVersion());
+}
+
+// ---- windows and web views ----
+
+json all_windows(QtApp& app) {
+  json labels = json::array();
+  for (WebViewWindow* window : app.window_widgets()) labels.push_back(window->label());
+  return labels;
+}
+
+// Each window of this shell is one web view, labelled as its window.
+json all_webviews(QtApp& app) {
+  json views = json::array();
+  for (WebViewWindow* window : app.window_widgets()) {
+    views.push_back({{"label", window->label()}, {"windowLabel", window->label()}});
+  }
+  return views;
+}
+
+ShellCommand app_query(std::string_view key, std::function<json(QtApp&)> query) {
+  return {key, [query = std::move(query)](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(query(app))); }};
+}
+
+// The developer tools show and change everything a signed-in page holds; a page may open them
+// only when the user started the program asking for them.
+bool devtools_allowed() {
+  const char* wanted = std::getenv("BRENVO_DEVTOOLS");
+  return wanted && std::string_view(wanted) == "1";
+}
+
+void run_toggle_devtools(QtApp& app, CommandCall& call) {
+  WebViewWindow* window = target_window(app, call);
+  if (!window) return answer_invoke(call, Failure{CommandError("webview not found")});
+  if (!devtools_allowed()) {
+    return answer_invoke(call, fail_command("The developer tools are off; start Brenvo with BRENVO_DEVTOOLS=1 to use them"));
+  }
+  window->toggle_devtools();
+  answer_invoke(call, null_body());
+}
+
 ShellCommandRun app_detail(std::string context::ShellConfig::*field) {
   return [field](QtApp& app, CommandCall& call) { answer_invoke(call, to_json_text(app.context().config.*field)); };
 }
@@ -312,6 +390,20 @@ const std::vector<ShellCommand>& shell_commands() {
       {"plugin:app|name", app_detail(&context::ShellConfig::product_name)},
       {"plugin:app|version", app_detail(&context::ShellConfig::version)},
       {"plugin:app|identifier", app_detail(&context::ShellConfig::identifier)},
+      app_query("plugin:app|bundle_type",
+                [](QtApp&) -> json {
+                  auto type = page_api::bundle_type_of_this_process(product::kDebianPackage);
+                  return type ? json(*type) : json(nullptr);
+                }),
+      app_query("plugin:app|supports_multiple_windows", [](QtApp&) -> json { return true; }),
+      app_query("plugin:app|desktop_version", [](QtApp&) { return desktop_version(); }),
+      gui_command("plugin:app|register_listener", register_app_listener),
+      gui_command("plugin:app|remove_listener", remove_app_listener),
+      app_query("plugin:window|get_all_windows", all_windows),
+      app_query("plugin:webview|get_all_webviews", all_webviews),
+      window_query("plugin:webview|webview_position", [](WebViewWindow& w) -> json { return physical_position(w, {0, 0}); }),
+      window_query("plugin:webview|webview_size", [](WebViewWindow& w) -> json { return physical_size(w, w.size()); }),
+      {"plugin:webview|internal_toggle_devtools", run_toggle_devtools},
       {"plugin:notification|is_permission_granted", run_notification_command},
       {"plugin:notification|request_permission", run_notification_command},
       {"plugin:notification|permission_state", run_notification_command},

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWindow>
@@ -112,6 +113,24 @@ const PageOrigin& WebViewWindow::page_origin() {
 
 void WebViewWindow::run_script(const QString& script) {
   page_->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+void WebViewWindow::toggle_devtools() {
+  if (devtools_) {
+    page()->setDevToolsPage(nullptr);
+    devtools_->close();
+    return;
+  }
+  // A window of its own that this one owns, so the tools never outlive the page they inspect.
+  auto* tools = new QWebEngineView(this);
+  tools->setWindowFlag(Qt::Window);
+  tools->setPage(new QWebEnginePage(page()->profile(), tools));
+  tools->setAttribute(Qt::WA_DeleteOnClose);
+  tools->setWindowTitle(QStringLiteral("Developer tools: %1").arg(windowTitle()));
+  tools->resize(900, 640);
+  page()->setDevToolsPage(tools->page());
+  devtools_ = tools;
+  tools->show();
 }
 
 void WebViewWindow::carry_out(const WindowRequest& request) {

@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include "shell/page_call.h"
@@ -50,6 +51,9 @@ class WebViewWindow final : public QWebEngineView {
   void toggle_maximize();
   void begin_move();
   void run_script(const QString& script);
+  // Opens the web engine's developer tools for this page in a window of their own, or closes
+  // them when they are open. The tools' window goes with this one.
+  void toggle_devtools();
 
  signals:
   // A window event, on the GUI thread. A handler may prevent a CloseRequested one; a closed
@@ -82,6 +86,7 @@ class WebViewWindow final : public QWebEngineView {
   ShellPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   bool closed_ = false;
+  QPointer<QWebEngineView> devtools_;
 };
 
 }  // namespace brenvo::shell::qt

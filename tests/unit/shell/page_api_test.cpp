@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <map>
 #include <memory>
@@ -6,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_api/bundle_type.h"
 #include "shell/page_api/directories.h"
 #include "shell/page_api/events.h"
 #include "shell/page_api/path_commands.h"
@@ -260,6 +265,24 @@ TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   table.forget_owner("main");
   EXPECT_EQ(table.size(), 1u);
   EXPECT_TRUE(table.get<int>(other, "image").ok());
+}
+
+TEST(PageBundleType, DebOnlyWhenThePackageListsTheRunningExecutable) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "brenvo-dpkg-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path lists = pattern;
+  std::ofstream(lists / "brenvo.list") << "/.\n/usr\n/usr/bin\n/usr/bin/brenvo\n";
+  std::ofstream(lists / "brenvo-extras.list") << "/opt/extras/brenvo\n";
+  std::ofstream(lists / "other:amd64.list") << "/usr/bin/other\n";
+
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", lists, "brenvo"), "deb");
+  EXPECT_EQ(bundle_type_of("/work/build/brenvo", lists, "brenvo"), std::nullopt);
+  // Another package's list, even one whose name starts the same, is not this program's.
+  EXPECT_EQ(bundle_type_of("/opt/extras/brenvo", lists, "brenvo"), std::nullopt);
+  EXPECT_EQ(bundle_type_of("/usr/bin/other", lists, "other"), "deb");
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", lists / "missing", "brenvo"), std::nullopt);
+  fs::remove_all(lists);
 }
 
 }  // namespace
