@@ -1,12 +1,13 @@
-// Page events through the real program: a page's listener hears an event sent to its window
-// through the native side with its payload unchanged, an event a page emits under the shell's
-// own deep-link name never reaches the native link router, and deepLink.onOpenUrl hears the
-// brenvo: link of a later launch.
+// Page events and the app and web-view queries through the real program: a page's listener
+// hears an event sent to its window through the native side with its payload unchanged, an event
+// a page emits under the shell's own deep-link name never reaches the native link router,
+// deepLink.onOpenUrl and the "activated" lifecycle listener hear a later launch, a listener lives
+// as long as its document (a hash change keeps it, a new document starts with none).
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage } from './support/harness.mjs';
+import { launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, windowsNamed } from './support/harness.mjs';
 
 const APP_URL = 'https://brenvohq.com/app/';
 const PAYLOAD = { n: 1, text: '<b>\u2028"quoted"\\', list: [true, null, 2.5] };
@@ -17,14 +18,46 @@ const pages = {
       window.addEventListener('brenvo:oauth-complete', () => report('oauth-complete'));
       await window.__hostShell.deepLink.onOpenUrl((urls) => report('deep-link', {urls}));
       await window.__hostShell.event.listen('sync:done', (event) => report('heard', {payload: event.payload}));
+      await window.__hostShell.app.listen('activated', (payload) => report('activated', {payload}));
+      const {app, webview, window: win, resources} = window.__hostShell;
+      const queries = {
+        bundleType: await settle(app.bundleType()),
+        multipleWindows: await settle(app.supportsMultipleWindows()),
+        desktopVersion: await settle(app.desktopVersion()),
+        windows: await settle(win.getAll()),
+        webviews: await settle(webview.getAll()),
+        webviewPosition: await settle(webview.position()),
+        webviewSize: await settle(webview.size()),
+        innerSize: await settle(win.innerSize()),
+        closeUnknown: await settle(resources.close(99)),
+        unknownAppEvent: await settle(window.__hostShell.core.invoke('plugin:app|register_listener', {event: 'sleep', handler: 3})),
+      };
       const badName = await settle(window.__hostShell.core.invoke('plugin:event|listen', {event: 'bad name', handler: 9}));
       const badTarget = await settle(window.__hostShell.core.invoke('plugin:event|emit_to', {event: 'x', target: 7}));
-      await report('ready', {badName, badTarget});
+      await report('ready', {badName, badTarget, queries});
       await waitSignal('emit');
       await window.__hostShell.core.invoke('plugin:event|emit_to', {target: 'main', event: 'sync:done', payload: ${JSON.stringify(PAYLOAD)}});
       // Under the shell's own name: the page's own listeners hear it, the native router must not.
       await window.__hostShell.event.emit('deep-link://new-url', ['brenvo://oauth-complete']);
       await report('emitted');
+      await waitSignal('navigate');
+      // Same document: the listener stays.
+      await window.__hostShell.event.listen('hash:check', () => report('hash-heard'));
+      location.hash = '#moved';
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await window.__hostShell.event.emitTo('main', 'hash:check', null);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      location.href = '/app/next';
+    `),
+    '/app/next': testPage(`
+      // A new document: the earlier one's listeners are gone, this one's own work.
+      await window.__hostShell.event.listen('next:check', (event) => report('next-heard', {payload: event.payload}));
+      await window.__hostShell.event.emitTo('main', 'sync:done', 'stale');
+      await window.__hostShell.event.emitTo('main', 'next:check', 'fresh');
+      await waitSignal('devtools');
+      await report('devtools-opened', {answer: await settle(window.__hostShell.webview.toggleDevtools())});
+      await waitSignal('devtools-close');
+      await report('devtools-closed', {answer: await settle(window.__hostShell.webview.toggleDevtools())});
     `),
   },
 };
@@ -37,7 +70,7 @@ before(async () => {
   display = await startDisplay();
   home = await makeHome();
   origin = await startOrigin(home.root, pages);
-  launch({ display: display.display, home, origin, url: APP_URL });
+  launch({ display: display.display, home, origin, url: APP_URL, extraEnv: { BRENVO_DEVTOOLS: '1' } });
   await mainWindow(display.display);
 });
 
@@ -50,6 +83,17 @@ after(async () => {
 test('events reach page listeners unchanged; a page cannot reach the native deep-link router', async () => {
   const ready = await origin.report('ready');
   assert.deepEqual(ready.badName, { error: "Event names may only hold letters, digits, '-', '/', ':' and '_'" });
+  const { queries } = ready;
+  assert.deepEqual(queries.bundleType, { ok: null }, 'run from a build');
+  assert.deepEqual(queries.multipleWindows, { ok: true });
+  assert.match(queries.desktopVersion.ok, /^Qt 6\.\d+\.\d+; Qt WebEngine 6\.\d+\.\d+; Chromium \d+/);
+  assert.deepEqual(queries.windows, { ok: ['main'] });
+  assert.deepEqual(queries.webviews, { ok: [{ label: 'main', windowLabel: 'main' }] });
+  assert.deepEqual(queries.webviewPosition, { ok: { x: 0, y: 0 } });
+  assert.deepEqual(queries.webviewSize, queries.innerSize);
+  assert.ok(queries.webviewSize.ok.width > 0, JSON.stringify(queries.webviewSize));
+  assert.deepEqual(queries.closeUnknown, { error: 'There is no resource with id 99' });
+  assert.deepEqual(queries.unknownAppEvent, { error: 'unknown application event `sleep`: expected activated or state-changed' });
   assert.deepEqual(ready.badTarget, {
     error: 'invalid args `target` for command `emit_to`: expected a window or web view label',
   });
@@ -74,4 +118,29 @@ test('deepLink.onOpenUrl hears the brenvo: link of a later launch', async () => 
   }
   const heard = origin.reports.filter((r) => r.name === 'deep-link').map((r) => r.urls);
   assert.deepEqual(heard, [['brenvo://oauth-complete'], ['brenvo://settings/mail']]);
+  assert.deepEqual((await origin.report('activated')).payload, null);
+});
+
+test('a listener lives as long as its document', async () => {
+  origin.signal('navigate');
+  await origin.report('hash-heard');
+  assert.equal((await origin.report('next-heard')).payload, 'fresh');
+});
+
+test('the developer tools open and close on request when the program was started for them', async () => {
+  origin.signal('devtools');
+  const title = 'Developer tools: Brenvo';  // the window keeps the product's name as its title
+  const waitFor = async (count) => {
+    for (let i = 0; i < 100; i++) {
+      const shown = (await windowsNamed(display.display, title)).length;
+      if (shown === count) return shown;
+      await sleep(100);
+    }
+    return (await windowsNamed(display.display, title)).length;
+  };
+  assert.deepEqual((await origin.report('devtools-opened')).answer, { ok: null });
+  assert.equal(await waitFor(1), 1);
+  origin.signal('devtools-close');
+  assert.deepEqual((await origin.report('devtools-closed')).answer, { ok: null });
+  assert.equal(await waitFor(0), 0);
 });

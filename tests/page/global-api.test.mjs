@@ -102,7 +102,7 @@ test('events: listen keeps the handler in the page, emit reaches it and the nati
   }
 });
 
-test('window and path helpers send their plugin keys', async () => {
+test('window, path, app, web view, resource and event helpers send their plugin keys', async () => {
   const shell = await newShellPage(shared.browser, { bridge: false });
   try {
     await shell.page.goto(pageUrl);
@@ -114,7 +114,32 @@ test('window and path helpers send their plugin keys', async () => {
       await path.resolveDirectory(11);
       await path.join('a', 'b');
       await path.basename('/x/y.pdf', '.pdf');
+      const { app, webview, resources, event } = window.__hostShell;
+      await win.monitorFromPoint(10, 20);
+      await win.getAll();
+      await app.bundleType();
+      await app.desktopVersion();
+      await app.supportsMultipleWindows();
+      const stop = await app.listen('activated', () => {});
+      await stop();
+      await webview.getAll();
+      await webview.size();
+      await webview.toggleDevtools();
+      await resources.close(7);
+      await event.emitTo('main', 'sync/done', { n: 1 });
+      const refused = [];
+      for (const attempt of [() => resources.close('7'), () => resources.close(0), () => event.emitTo('', 'x'),
+                             () => app.listen('activated', 'not a function')]) {
+        await attempt().then(() => refused.push('resolved'), (error) => refused.push(error.message));
+      }
+      window.refusedBeforeSending = refused;
     });
+    assert.deepEqual(await shell.page.evaluate(() => window.refusedBeforeSending), [
+      'A resource id must be a positive whole number',
+      'A resource id must be a positive whole number',
+      'A target must be a window or web view label',
+      'An event handler must be a function',
+    ]);
     assert.deepEqual((await shell.calls()).map((call) => [call.cmd, call.argsText]), [
       ['plugin:window|minimize', '{}'],
       ['plugin:window|maximize', '{}'],
@@ -129,6 +154,18 @@ test('window and path helpers send their plugin keys', async () => {
       ['plugin:path|resolve_directory', '{"directory":11,"path":null}'],
       ['plugin:path|join', '{"paths":["a","b"]}'],
       ['plugin:path|basename', '{"path":"/x/y.pdf","ext":".pdf"}'],
+      ['plugin:window|monitor_from_point', '{"x":10,"y":20}'],
+      ['plugin:window|get_all_windows', '{}'],
+      ['plugin:app|bundle_type', '{}'],
+      ['plugin:app|desktop_version', '{}'],
+      ['plugin:app|supports_multiple_windows', '{}'],
+      ['plugin:app|register_listener', '{"event":"activated","handler":1}'],
+      ['plugin:app|remove_listener', '{"event":"activated","handler":1}'],
+      ['plugin:webview|get_all_webviews', '{}'],
+      ['plugin:webview|webview_size', '{}'],
+      ['plugin:webview|internal_toggle_devtools', '{}'],
+      ['plugin:resources|close', '{"rid":7}'],
+      ['plugin:event|emit_to', '{"target":"main","event":"sync/done","payload":{"n":1}}'],
     ]);
   } finally {
     await shell.close();

@@ -1,5 +1,5 @@
-// The shell's core page API: window.__hostShell with invoke, events, window and path helpers,
-// and the drag handler for elements marked data-drag-region.
+// The shell's core page API: window.__hostShell with invoke, events, the window, web view, path,
+// app and resource helpers, and the drag handler for elements marked data-drag-region.
 //
 // Every call goes through the native transport, window.__hostShellTransport, looked up at the
 // moment of the call:
@@ -160,6 +160,44 @@
     return invoke('plugin:event|emit', {event: name, payload: payload === undefined ? null : payload});
   }
 
+  // Reaches the listeners of window or web view `target` only (this page's too, when it is the
+  // target: the native side delivers it here like everywhere else).
+  function emitTo(target, name, payload) {
+    try {
+      if (typeof target !== 'string' || target === '') throw new TypeError('A target must be a window or web view label');
+      checkEventName(name);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return invoke('plugin:event|emit_to', {target: target, event: name, payload: payload === undefined ? null : payload});
+  }
+
+  // A listener of the program's lifecycle events (plugin:app|register_listener); they arrive
+  // as the page events "app://<event>".
+  function listenApp(event, handler) {
+    try {
+      if (typeof event !== 'string' || event === '') throw new TypeError('An application event must be a non-empty string');
+      if (typeof handler !== 'function') throw new TypeError('An event handler must be a function');
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    var name = 'app://' + event;
+    var id = addListener(name, function (delivered) {
+      handler(delivered.payload);
+    });
+    return invoke('plugin:app|register_listener', {event: event, handler: id}).then(
+        function () {
+          return function () {
+            removeListener(name, id);
+            return invoke('plugin:app|remove_listener', {event: event, handler: id});
+          };
+        },
+        function (failure) {
+          removeListener(name, id);
+          throw failure;
+        });
+  }
+
   function command(key) {
     return function () {
       return invoke(key, {});
@@ -194,11 +232,43 @@
     availableMonitors: 'available_monitors',
     cursorPosition: 'cursor_position',
     startDragging: 'start_dragging',
+    getAll: 'get_all_windows',
+    activityName: 'activity_name',
+    sceneIdentifier: 'scene_identifier',
   };
   var windowApi = {};
   Object.keys(windowCommands).forEach(function (name) {
     windowApi[name] = command('plugin:window|' + windowCommands[name]);
   });
+  windowApi.monitorFromPoint = function (x, y) {
+    return invoke('plugin:window|monitor_from_point', {x: x, y: y});
+  };
+
+  var appApi = {
+    name: command('plugin:app|name'),
+    version: command('plugin:app|version'),
+    identifier: command('plugin:app|identifier'),
+    bundleType: command('plugin:app|bundle_type'),
+    supportsMultipleWindows: command('plugin:app|supports_multiple_windows'),
+    desktopVersion: command('plugin:app|desktop_version'),
+    listen: listenApp,
+  };
+
+  var webviewApi = {
+    getAll: command('plugin:webview|get_all_webviews'),
+    position: command('plugin:webview|webview_position'),
+    size: command('plugin:webview|webview_size'),
+    toggleDevtools: command('plugin:webview|internal_toggle_devtools'),
+  };
+
+  var resourcesApi = {
+    close: function (rid) {
+      if (typeof rid !== 'number' || !Number.isInteger(rid) || rid < 1) {
+        return Promise.reject(new TypeError('A resource id must be a positive whole number'));
+      }
+      return invoke('plugin:resources|close', {rid: rid});
+    },
+  };
 
   var pathApi = {
     resolveDirectory: function (directory, path) {
@@ -231,7 +301,7 @@
     Object.defineProperty(target, name, {value: value, enumerable: true, writable: false, configurable: false});
   }
 
-  var eventApi = {listen: listen, once: once, emit: emit};
+  var eventApi = {listen: listen, once: once, emit: emit, emitTo: emitTo};
   // The native side delivers its events here; not enumerable, as pages have no use for it.
   Object.defineProperty(eventApi, 'deliver', {value: deliverEvent});
 
@@ -240,6 +310,9 @@
   readOnly(api, 'event', Object.freeze(eventApi));
   readOnly(api, 'window', Object.freeze(windowApi));
   readOnly(api, 'path', Object.freeze(pathApi));
+  readOnly(api, 'app', Object.freeze(appApi));
+  readOnly(api, 'webview', Object.freeze(webviewApi));
+  readOnly(api, 'resources', Object.freeze(resourcesApi));
   readOnly(window, '__hostShell', api);
 
   // Drag handler: a primary press on an element marked data-drag-region (empty value: the
