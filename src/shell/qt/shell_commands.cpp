@@ -172,13 +172,18 @@ const json& payload_of(const CommandCall& call) {
   return found == args.end() ? kNull : *found;
 }
 
-CommandResult listen(QtApp& app, CommandCall& call) {
-  BRENVO_TRY(const std::string event, event_name_arg(call, "listen"));
-  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "listen", "handler"));
+// The caller's document listens for `event` with its handler `handler`.
+CommandResult add_page_listener(QtApp& app, const CommandCall& call, const std::string& event, std::uint64_t handler) {
   const std::string window = call.window ? call.window->label : call.webview_label;
   const page_api::ListenerOwner owner{window, call.webview_label, app.page_document(call.webview_label)};
   if (auto added = app.page_events().listen(owner, event, handler); !added) return fail_command(added.error());
   return to_json_text(handler);
+}
+
+CommandResult listen(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::string event, event_name_arg(call, "listen"));
+  BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "listen", "handler"));
+  return add_page_listener(app, call, event, handler);
 }
 
 CommandResult unlisten(QtApp& app, CommandCall& call) {
@@ -265,10 +270,7 @@ Result<std::string, CommandError> lifecycle_event_arg(const CommandCall& call, s
 CommandResult register_app_listener(QtApp& app, CommandCall& call) {
   BRENVO_TRY(const std::string event, lifecycle_event_arg(call, "register_listener"));
   BRENVO_TRY(const std::uint64_t handler, handler_id_arg(call, "register_listener", "handler"));
-  const std::string window = call.window ? call.window->label : call.webview_label;
-  const page_api::ListenerOwner owner{window, call.webview_label, app.page_document(call.webview_label)};
-  if (auto added = app.page_events().listen(owner, event, handler); !added) return fail_command(added.error());
-  return to_json_text(handler);
+  return add_page_listener(app, call, event, handler);
 }
 
 CommandResult remove_app_listener(QtApp& app, CommandCall& call) {
