@@ -51,10 +51,11 @@ void scan_folder(ScanState& scan, const std::string& folder, unsigned depth) {
     if (is_excluded_name(entry.name)) continue;
     const auto info = platform::file_info_no_follow(entry.path);
     if (!info || info->is_link_entry()) continue;
-    const auto canonical = platform::resolve_real_path(entry.path);
-    if (!canonical || !platform::path_starts_with(*canonical, scan.root)) continue;
-
+    // An entry that is no link lies where its folder does, and this folder's real path was
+    // checked to be inside the root: only a folder about to be entered needs the check again.
     if (info->is_directory()) {
+      const auto canonical = platform::resolve_real_path(entry.path);
+      if (!canonical || !platform::path_starts_with(*canonical, scan.root)) continue;
       if (depth < kMaxScanDepth) {
         scan.folder_names.push_back(entry.name);
         scan_folder(scan, entry.path, depth + 1);
