@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -68,8 +69,16 @@ before(async () => {
   display = await startDisplay();
   home = await makeHome();
   origin = await startOrigin(home.root, pages);
+  // A bus with nothing to start on demand (no accessibility bus, no settings service): only the
+  // test's server answers on it.
+  const config = join(home.root, 'bus.conf');
+  await writeFile(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=${join(home.root, 'bus')}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>`);
   let address;
-  bus = await startChild('dbus-daemon', ['--session', '--nofork', '--print-address=1', `--address=unix:path=${join(home.root, 'bus')}`],
+  bus = await startChild('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'],
     {}, (line) => (address = line.trim()), () => true);
   server = await startChild(SERVER, [], { DBUS_SESSION_BUS_ADDRESS: address },
     (line) => serverCalls.push(JSON.parse(line)), (line) => line.includes('"ready"'));

@@ -229,6 +229,8 @@ Status NotificationService::show_or_schedule(page_api::PageNotification notifica
     return {};
   }
   notification.at_ms.reset();  // a time already past: shown at once
+  // Shown now, it takes the place of one of its id that was still waiting.
+  if (book_.drop_pending(std::vector{*notification.id}) > 0) wake_schedule();
   return show_now(std::move(notification));
 }
 

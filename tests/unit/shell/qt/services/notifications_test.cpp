@@ -355,26 +355,35 @@ TEST_F(PrivateBus, AScheduledNotificationWaitsForItsTimeAndACancelledOneNeverCom
   NotificationService& service = recording.service;
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
-  const std::string soon = R"({"options": {"title": "soon", "schedule": {"at": )" + std::to_string(now + 400) + "}}}";
+  const std::string soon = R"({"options": {"title": "soon", "schedule": {"at": )" + std::to_string(now + 1500) + "}}}";
   const std::string later = R"({"options": {"title": "later", "schedule": {"at": )" + std::to_string(now + 60000) + "}}}";
   const std::string past = R"({"options": {"title": "past", "schedule": {"at": )" + std::to_string(now - 60000) + "}}}";
   ASSERT_EQ(notification_command(service, "notify", soon.c_str())->body, "1");
   ASSERT_EQ(notification_command(service, "notify", later.c_str())->body, "2");
   EXPECT_EQ(notification_command(service, "get_pending", "{}")->body,
-            R"([{"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 400) +
+            R"([{"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) +
                 R"(},"title":"soon"},{"body":"","id":2,"schedule":{"at":)" + std::to_string(now + 60000) +
                 R"(},"title":"later"}])");
   // A time already past is shown at once.
   ASSERT_EQ(notification_command(service, "notify", past.c_str())->body, "3");
   ASSERT_EQ(server.calls.size(), 1u);
   EXPECT_EQ(server.calls[0][3].toString(), "past");
+  // One shown now under the id of a waiting one takes its place.
+  const std::string waiting = R"({"options": {"title": "waiting", "id": 9, "schedule": {"at": )" +
+                              std::to_string(now + 60000) + "}}}";
+  ASSERT_EQ(notification_command(service, "notify", waiting.c_str())->body, "9");
+  ASSERT_EQ(notification_command(service, "notify", R"({"options": {"title": "now instead", "id": 9}})")->body, "9");
   ASSERT_TRUE(notification_command(service, "cancel", R"({"notifications": [2]})")->ok);
+  EXPECT_EQ(notification_command(service, "get_pending", "{}")->body,
+            R"([{"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) + R"(},"title":"soon"}])");
 
-  ASSERT_TRUE(pump_until([&] { return server.calls.size() == 2; }, 5s));
-  EXPECT_EQ(server.calls[1][3].toString(), "soon");
+  ASSERT_TRUE(pump_until([&] { return server.calls.size() == 3; }, 5s));
+  EXPECT_EQ(server.calls[1][3].toString(), "now instead");
+  EXPECT_EQ(server.calls[2][3].toString(), "soon");
   // Shown, it keeps the time it was scheduled for.
-  const std::string active = R"([{"body":"","id":3,"title":"past"},{"body":"","id":1,"schedule":{"at":)" +
-                             std::to_string(now + 400) + R"(},"title":"soon"}])";
+  const std::string active = R"([{"body":"","id":3,"title":"past"},{"body":"","id":9,"title":"now instead"},)"
+                             R"({"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) +
+                             R"(},"title":"soon"}])";
   ASSERT_TRUE(pump_until([&] { return notification_command(service, "get_active", "{}")->body == active; }))
       << notification_command(service, "get_active", "{}")->body;
   EXPECT_EQ(notification_command(service, "get_pending", "{}")->body, "[]");
