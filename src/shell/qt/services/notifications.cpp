@@ -1,5 +1,6 @@
 #include "shell/qt/services/notifications.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 
