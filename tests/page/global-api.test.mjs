@@ -225,6 +225,55 @@ test('the five namespaces are read-only and send their keys; without the core ob
   }
 });
 
+test('notification: schedule dates go as milliseconds, id lists, listeners that register natively', async () => {
+  const shell = await newShellPage(shared.browser, { bridge: false });
+  try {
+    await shell.page.goto(pageUrl);
+    const seen = await shell.page.evaluate(async () => {
+      const n = window.__hostShell.notification;
+      const rejected = (promise) => promise.then(() => 'resolved', (error) => error instanceof TypeError && error.message);
+      const heard = [];
+      await n.sendNotification({ title: 'Later', schedule: { at: new Date(Date.UTC(2030, 0, 2)) } });
+      await n.batch(['Plain title', { body: 'b', schedule: new Date(1000) }]);
+      await n.cancel(3);
+      await n.cancel([{ id: 4, title: 'as listed' }]);
+      await n.cancelAll();
+      await n.removeActive([7]);
+      await n.removeAllActive();
+      const stop = await n.onAction((payload) => heard.push(payload));
+      window.__hostShell.event.deliver('notification://action', { actionId: 'reply' });
+      await stop();
+      window.__hostShell.event.deliver('notification://action', { actionId: 'after stop' });
+      return {
+        heard,
+        refused: [await rejected(n.cancel()), await rejected(n.removeActive(null)), await rejected(n.batch('x')),
+                  await rejected(n.onClosed('not a function'))],
+      };
+    });
+    assert.deepEqual(seen.heard, [{ actionId: 'reply' }]);
+    assert.deepEqual(seen.refused, [
+      'cancel needs the ids to cancel; cancelAll cancels every one',
+      'removeActive needs the ids to close; removeAllActive closes every one',
+      'batch needs a list of notifications',
+      'A notification handler must be a function',
+    ]);
+    assert.deepEqual((await shell.calls()).map((call) => [call.cmd, call.args]), [
+      ['plugin:notification|notify', { options: { title: 'Later', schedule: { at: Date.UTC(2030, 0, 2) } } }],
+      ['plugin:notification|batch', { notifications: [{ title: 'Plain title' }, { body: 'b', schedule: { at: 1000 } }] }],
+      ['plugin:notification|cancel', { notifications: [3] }],
+      ['plugin:notification|cancel', { notifications: [{ id: 4, title: 'as listed' }] }],
+      ['plugin:notification|cancel', {}],
+      ['plugin:notification|remove_active', { notifications: [7] }],
+      ['plugin:notification|remove_active', {}],
+      ['plugin:event|listen', { event: 'notification://action', handler: 1 }],
+      ['plugin:notification|register_listener', { event: 'action' }],
+      ['plugin:event|unlisten', { event: 'notification://action', eventId: 1 }],
+    ]);
+  } finally {
+    await shell.close();
+  }
+});
+
 test('target="_blank" links to web, mail and telephone addresses go to the open operation', async () => {
   const shell = await newShellPage(shared.browser);
   try {

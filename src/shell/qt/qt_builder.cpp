@@ -13,6 +13,7 @@
 #include "shell/qt/qt_app.h"
 #include "shell/qt/services.h"
 #include "shell/qt/services/deep_links.h"
+#include "shell/qt/services/notifications.h"
 #include "shell/qt/services/single_instance.h"
 #include "shell/qt/services/window_state.h"
 #include "shell/qt/test_opener.h"
@@ -112,6 +113,13 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
       window_states = app_->managed_state().manage(std::make_shared<WindowStateKeeper>(*folder));
     }
   }
+  std::shared_ptr<NotificationService> notifications;
+  if (service(ServiceKind::Notification)) {
+    notifications = app_->managed_state().manage(std::make_shared<NotificationService>(
+        [app = app_.get()](const std::string& webview, std::string_view event, const nlohmann::json& payload) {
+          app->deliver_page_event(event, payload, webview);
+        }));
+  }
   if (service(ServiceKind::DeepLink)) {
     app_->managed_state().manage<DeepLinkService>(std::make_shared<DeepLinks>(
         *app_, deep_link_schemes(app_->context().config.plugin_settings), app_->process_args()));
@@ -138,6 +146,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   });
   const int code = qt_app.exec();
   if (window_states) window_states->save_all();
+  if (notifications) notifications->shut_down();
   single_instance.reset();
   app_->shut_down();
   return code;

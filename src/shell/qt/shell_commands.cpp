@@ -115,9 +115,11 @@ void run_shell_open(QtApp&, CommandCall& call) {
 }
 
 // A desktop notification may wait a few seconds for the notification server: a worker waits.
-void run_notification_command(QtApp&, CommandCall& call) {
-  spawn_command_task(std::move(call), [](CommandCall& call) -> CommandResult {
-    return *handle_notification_command(call.name, json_args(call));
+void run_notification_command(QtApp& app, CommandCall& call) {
+  auto notifications = app.lookup_managed_state<NotificationService>();
+  if (!notifications) return answer_invoke(call, Failure{CommandError(not_available_text(call.name))});
+  spawn_command_task(std::move(call), [notifications](CommandCall& call) -> CommandResult {
+    return *notifications->handle_command(call.name, json_args(call), call.webview_label);
   });
 }
 
@@ -414,6 +416,14 @@ const std::vector<ShellCommand>& shell_commands() {
       {"plugin:notification|show", run_notification_command},
       {"plugin:notification|get_pending", run_notification_command},
       {"plugin:notification|get_active", run_notification_command},
+      {"plugin:notification|batch", run_notification_command},
+      {"plugin:notification|cancel", run_notification_command},
+      {"plugin:notification|remove_active", run_notification_command},
+      {"plugin:notification|register_action_types", run_notification_command},
+      {"plugin:notification|register_listener", run_notification_command},
+      {"plugin:notification|create_channel", run_notification_command},
+      {"plugin:notification|delete_channel", run_notification_command},
+      {"plugin:notification|list_channels", run_notification_command},
       {"plugin:window-state|filename", run_window_state_command},
       {"plugin:window-state|save_window_state", run_window_state_command},
       {"plugin:window-state|restore_state", run_window_state_command},
