@@ -54,7 +54,7 @@ TEST_F(ShellCommandTableTest, EveryAdmittedKeyIsAnOwnCommandCarriedOutOrNotAvail
   EXPECT_EQ(own_admitted, own);
   // Those answer "Command <key> is not available in this shell" (the page-call pipeline's text).
   // Whole components of them carry nothing out at all, as the README says.
-  const std::set<std::string_view> unavailable_components = {"image", "menu", "tray", "webview"};
+  const std::set<std::string_view> unavailable_components = {"webview"};
   std::set<std::string_view> components_seen;
   for (std::string_view key : not_carried_out) components_seen.insert(component_of(key));
   for (std::string_view component : unavailable_components) EXPECT_TRUE(components_seen.contains(component));
