@@ -58,7 +58,7 @@ Result<std::vector<MenuChild>, CommandError> parse_children(const json& items, s
     if (++entries > kMaxMenuEntries) {
       return fail_command("A menu may be made with at most " + std::to_string(kMaxMenuEntries) + " entries");
     }
-    if (item.is_number_unsigned()) {
+    if (whole_number(item)) {
       BRENVO_TRY(ResourceId rid, rid_arg(json{{"items", item}}, "new", "items"));
       children.emplace_back(rid);
       continue;
@@ -188,7 +188,7 @@ Result<MenuEntryOptions, CommandError> menu_entry_from_new_args(const json& args
 
 Result<std::vector<ResourceId>, CommandError> menu_items_arg(const json& args, std::string_view command) {
   const json* items = find_arg(args, "items");
-  if (items != nullptr && items->is_number_unsigned()) {
+  if (items != nullptr && whole_number(*items)) {
     BRENVO_TRY(ResourceId rid, rid_arg(args, command, "items"));
     return std::vector<ResourceId>{rid};
   }

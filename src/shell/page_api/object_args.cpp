@@ -17,6 +17,12 @@ std::string invalid_type(const json& value, std::string_view expected) {
 
 }  // namespace
 
+std::optional<std::uint64_t> whole_number(const json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  return std::nullopt;
+}
+
 CommandError bad_object_arg(std::string_view command, std::string_view key, std::string_view reason) {
   std::string text = "invalid args `";
   text.append(key).append("` for command `").append(command).append("`: ").append(reason);
@@ -31,11 +37,11 @@ const json* find_arg(const json& args, std::string_view key) {
 
 Result<ResourceId, CommandError> rid_arg(const json& args, std::string_view command, std::string_view key) {
   const json* value = find_arg(args, key);
-  if (value == nullptr || !value->is_number_unsigned() ||
-      value->get<std::uint64_t>() > std::numeric_limits<ResourceId>::max()) {
+  const auto number = value ? whole_number(*value) : std::nullopt;
+  if (!number || *number > std::numeric_limits<ResourceId>::max()) {
     return Failure{bad_object_arg(command, key, "expected a resource id (a whole number)")};
   }
-  return value->get<ResourceId>();
+  return static_cast<ResourceId>(*number);
 }
 
 Result<std::optional<ResourceId>, CommandError> optional_rid_arg(const json& args, std::string_view command,
@@ -71,10 +77,11 @@ Result<std::optional<std::string>, CommandError> optional_text_arg(const json& a
 Result<std::uint64_t, CommandError> count_arg(const json& args, std::string_view command, std::string_view key,
                                               std::uint64_t max) {
   const json* value = find_arg(args, key);
-  if (value == nullptr || !value->is_number_unsigned() || value->get<std::uint64_t>() > max) {
+  const auto number = value ? whole_number(*value) : std::nullopt;
+  if (!number || *number > max) {
     return Failure{bad_object_arg(command, key, "expected a whole number from 0 to " + std::to_string(max))};
   }
-  return value->get<std::uint64_t>();
+  return *number;
 }
 
 Result<std::vector<std::uint8_t>, CommandError> bytes_arg(const json& args, std::string_view command,
@@ -96,10 +103,9 @@ Result<std::vector<std::uint8_t>, CommandError> bytes_arg(const json& args, std:
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value->size());
   for (const json& byte : *value) {
-    if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
-      return Failure{bad_object_arg(command, key, "expected bytes (numbers 0 to 255)")};
-    }
-    bytes.push_back(byte.get<std::uint8_t>());
+    const auto number = whole_number(byte);
+    if (!number || *number > 255) return Failure{bad_object_arg(command, key, "expected bytes (numbers 0 to 255)")};
+    bytes.push_back(static_cast<std::uint8_t>(*number));
   }
   return bytes;
 }

@@ -21,6 +21,10 @@ namespace brenvo::shell::page_api {
 // "invalid args `<key>` for command `<command>`: <reason>"
 CommandError bad_object_arg(std::string_view command, std::string_view key, std::string_view reason);
 
+// A JSON number that is a whole number of at least 0 (parsed texts give unsigned numbers, values
+// made in code signed ones), or nothing.
+std::optional<std::uint64_t> whole_number(const nlohmann::json& value);
+
 // The value under `key`, or null when `args` is not an object or lacks it.
 const nlohmann::json* find_arg(const nlohmann::json& args, std::string_view key);
 
