@@ -25,6 +25,11 @@ const json& args_of(const CommandCall& call) {
 CommandResult keep_image(QtApp& app, const CommandCall& call, PageImage image) {
   const auto rid = app.page_resources().add(call.webview_label, std::string(page_api::kImageKind),
                                             std::make_shared<PageImage>(std::move(image)));
+  // The web view may have gone while the image was decoded, after its resources were dropped:
+  // then nobody would ever close this one.
+  (void)app.gui()->post([&app, owner = call.webview_label, rid] {
+    if (!app.window_widget(owner)) (void)app.page_resources().close(owner, rid);
+  });
   return to_json_text(rid);
 }
 

@@ -255,13 +255,18 @@ std::shared_ptr<MenuEntryOptions> predefined(PredefinedItem item) {
 // An Edit menu of the page's edit actions and a Window menu of the window's.
 MenuEntryOptions default_menu() {
   using P = PredefinedItem;
-  MenuEntryOptions edit{.kind = MenuEntryKind::Submenu, .text = "Edit"};
+  MenuEntryOptions edit;
+  edit.kind = MenuEntryKind::Submenu;
+  edit.text = "Edit";
   for (P item : {P::Undo, P::Redo, P::Separator, P::Cut, P::Copy, P::Paste, P::SelectAll}) {
     edit.items.emplace_back(predefined(item));
   }
-  MenuEntryOptions window{.kind = MenuEntryKind::Submenu, .text = "Window"};
+  MenuEntryOptions window;
+  window.kind = MenuEntryKind::Submenu;
+  window.text = "Window";
   for (P item : {P::Minimize, P::Maximize, P::Separator, P::CloseWindow}) window.items.emplace_back(predefined(item));
-  MenuEntryOptions menu{.kind = MenuEntryKind::Menu};
+  MenuEntryOptions menu;
+  menu.kind = MenuEntryKind::Menu;
   menu.items.emplace_back(std::make_shared<MenuEntryOptions>(std::move(edit)));
   menu.items.emplace_back(std::make_shared<MenuEntryOptions>(std::move(window)));
   return menu;
