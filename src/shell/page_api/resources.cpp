@@ -15,10 +15,11 @@ ResourceId ResourceTable::add(std::string owner, std::string kind, std::shared_p
   return id;
 }
 
-Result<std::shared_ptr<void>> ResourceTable::find(ResourceId id, std::string_view kind) const {
+Result<std::shared_ptr<void>> ResourceTable::find(ResourceId id, std::string_view kind,
+                                                  std::optional<std::string_view> owner) const {
   std::lock_guard lock(mutex_);
   auto found = entries_.find(id);
-  if (found == entries_.end()) return fail(unknown_resource_text(id));
+  if (found == entries_.end() || (owner && found->second.owner != *owner)) return fail(unknown_resource_text(id));
   if (found->second.kind != kind) {
     return fail("Resource " + std::to_string(id) + " is of kind " + found->second.kind + ", not " + std::string(kind));
   }

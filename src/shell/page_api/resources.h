@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ class ResourceTable {
     return std::static_pointer_cast<T>(std::move(object));
   }
 
+  // The same, for web view `owner` only: another web view's object is answered as unknown.
+  template <class T>
+  Result<std::shared_ptr<T>> get_owned(std::string_view owner, ResourceId id, std::string_view kind) const {
+    BRENVO_TRY(std::shared_ptr<void> object, find(id, kind, owner));
+    return std::static_pointer_cast<T>(std::move(object));
+  }
+
   // Drops the table's hold on `id` when web view `owner` made it; the object ends when its last
   // user lets go.
   Status close(std::string_view owner, ResourceId id);
@@ -44,7 +52,8 @@ class ResourceTable {
     std::string kind;
     std::shared_ptr<void> object;
   };
-  Result<std::shared_ptr<void>> find(ResourceId id, std::string_view kind) const;
+  Result<std::shared_ptr<void>> find(ResourceId id, std::string_view kind,
+                                     std::optional<std::string_view> owner = std::nullopt) const;
 
   mutable std::mutex mutex_;
   ResourceId next_id_ = 1;

@@ -22,6 +22,7 @@
 #include "shell/page_api/events.h"
 #include "shell/page_api/path_commands.h"
 #include "shell/page_call.h"
+#include "shell/qt/page_objects.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/screen_queries.h"
 #include "shell/qt/services/deep_links.h"
@@ -428,6 +429,46 @@ const std::vector<ShellCommand>& shell_commands() {
       {"plugin:window-state|save_window_state", run_window_state_command},
       {"plugin:window-state|restore_state", run_window_state_command},
       {"plugin:deep-link|get_current", run_deep_link_command},
+      // Native objects pages make: images, menus, tray icons (page_objects.h).
+      {"plugin:image|new", run_image_command},
+      {"plugin:image|from_bytes", run_image_command},
+      {"plugin:image|from_path", run_image_command},
+      {"plugin:image|rgba", run_image_command},
+      {"plugin:image|size", run_image_command},
+      {"plugin:menu|new", run_menu_command},
+      {"plugin:menu|append", run_menu_command},
+      {"plugin:menu|prepend", run_menu_command},
+      {"plugin:menu|insert", run_menu_command},
+      {"plugin:menu|remove", run_menu_command},
+      {"plugin:menu|remove_at", run_menu_command},
+      {"plugin:menu|items", run_menu_command},
+      {"plugin:menu|get", run_menu_command},
+      {"plugin:menu|popup", run_menu_command},
+      {"plugin:menu|create_default", run_menu_command},
+      {"plugin:menu|set_as_app_menu", run_menu_command},
+      {"plugin:menu|set_as_window_menu", run_menu_command},
+      {"plugin:menu|text", run_menu_command},
+      {"plugin:menu|set_text", run_menu_command},
+      {"plugin:menu|is_enabled", run_menu_command},
+      {"plugin:menu|set_enabled", run_menu_command},
+      {"plugin:menu|is_checked", run_menu_command},
+      {"plugin:menu|set_checked", run_menu_command},
+      {"plugin:menu|set_accelerator", run_menu_command},
+      {"plugin:menu|set_icon", run_menu_command},
+      not_on_this_platform("plugin:menu|set_as_help_menu_for_nsapp"),
+      not_on_this_platform("plugin:menu|set_as_windows_menu_for_nsapp"),
+      {"plugin:tray|new", run_tray_command},
+      {"plugin:tray|get_by_id", run_tray_command},
+      {"plugin:tray|remove_by_id", run_tray_command},
+      {"plugin:tray|set_icon", run_tray_command},
+      {"plugin:tray|set_menu", run_tray_command},
+      {"plugin:tray|set_tooltip", run_tray_command},
+      {"plugin:tray|set_title", run_tray_command},
+      {"plugin:tray|set_visible", run_tray_command},
+      {"plugin:tray|set_show_menu_on_left_click", run_tray_command},
+      {"plugin:tray|set_temp_dir_path", run_tray_command},
+      {"plugin:tray|set_icon_as_template", run_tray_command},
+      {"plugin:tray|set_icon_with_as_template", run_tray_command},
   };
   return commands;
 }

@@ -3,8 +3,8 @@
 // The "plugin:" commands the shell carries out itself, in one table: the window queries and
 // actions, the internal toggle of the drawn title bar, the application's name, version and
 // identifier, opening a link with the system's handler, the notification, window-state and
-// deep-link commands. The page-call pipeline answers any other admitted "plugin:" key as not
-// available in this shell.
+// deep-link commands, and the native objects pages make (images, menus, trays). The page-call
+// pipeline answers any other admitted "plugin:" key as not available in this shell.
 
 #include <string_view>
 #include <vector>

@@ -24,11 +24,6 @@ class ShellCommandTableTest : public ::testing::Test {
   static inline std::set<std::string, std::less<>> admitted_;
 };
 
-std::string_view component_of(std::string_view key) {
-  key.remove_prefix(std::string_view("plugin:").size());
-  return key.substr(0, key.find('|'));
-}
-
 TEST_F(ShellCommandTableTest, EveryKeyTheShellCarriesOutIsAdmittedAndListedOnce) {
   std::set<std::string_view> seen;
   for (std::string_view key : shell_command_keys()) {
@@ -37,7 +32,7 @@ TEST_F(ShellCommandTableTest, EveryKeyTheShellCarriesOutIsAdmittedAndListedOnce)
   }
 }
 
-TEST_F(ShellCommandTableTest, EveryAdmittedKeyIsAnOwnCommandCarriedOutOrNotAvailable) {
+TEST_F(ShellCommandTableTest, EveryAdmittedKeyIsAnOwnCommandOrCarriedOut) {
   const std::set<std::string_view> own(context::kOwnCommands.begin(), context::kOwnCommands.end());
   const std::vector<std::string_view> keys = shell_command_keys();
   const std::set<std::string_view> carried(keys.begin(), keys.end());
@@ -52,14 +47,8 @@ TEST_F(ShellCommandTableTest, EveryAdmittedKeyIsAnOwnCommandCarriedOutOrNotAvail
     }
   }
   EXPECT_EQ(own_admitted, own);
-  // Those answer "Command <key> is not available in this shell" (the page-call pipeline's text).
-  // Whole components of them carry nothing out at all, as the README says.
-  const std::set<std::string_view> unavailable_components = {"image", "menu", "tray"};
-  std::set<std::string_view> components_seen;
-  for (std::string_view key : not_carried_out) components_seen.insert(component_of(key));
-  for (std::string_view component : unavailable_components) EXPECT_TRUE(components_seen.contains(component));
-  for (std::string_view key : carried) EXPECT_FALSE(unavailable_components.contains(component_of(key))) << key;
-  EXPECT_FALSE(not_carried_out.empty());
+  // Every admitted shell command is carried out; none is left to answer "not available".
+  EXPECT_EQ(not_carried_out, std::vector<std::string_view>{});
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// Images a page makes (plugin:image|…): straight-alpha RGBA pixels with their size, kept in the
+// resource table under the kind "image", and the limits every image of a page keeps to, so that
+// no page can make the program allocate or copy without bound. Plain data only; any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "shell/command_frame.h"
+
+namespace brenvo::shell::page_api {
+
+inline constexpr std::string_view kImageKind = "image";
+
+// Icons and menu images are small; these bounds leave room for any sensible one.
+inline constexpr std::uint64_t kMaxImageSide = 4096;
+inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;           // 64 MiB of RGBA
+inline constexpr std::size_t kMaxEncodedImageBytes = 16u * 1024 * 1024;   // PNG, JPEG or ICO file
+
+struct PageImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel, alpha not premultiplied
+};
+
+// Fails unless both sides are from 1 to kMaxImageSide and the image holds at most
+// kMaxImagePixels pixels.
+Status check_image_size(std::uint64_t width, std::uint64_t height);
+
+// plugin:image|new {rgba, width, height}: the pixels must be exactly width × height × 4 bytes.
+Result<PageImage, CommandError> image_from_new_args(const nlohmann::json& args);
+
+// plugin:image|from_path reads only image files the user would pick for a page: `canonical` (the
+// path with every link resolved) must lie inside one of `roots` (the user's home folder, the
+// program's resource folder), have no hidden (".") part below that root, where programs keep
+// their data and keys, and end in .png, .jpg, .jpeg or .ico. The file's kind and size are checked
+// again when it is opened.
+Status check_image_path(std::string_view canonical, const std::vector<std::string>& roots);
+
+// {width, height}
+nlohmann::json image_size_json(const PageImage& image);
+
+}  // namespace brenvo::shell::page_api

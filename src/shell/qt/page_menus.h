@@ -1,0 +1,42 @@
+#pragma once
+
+// A page's menu entry on Qt: a menu or submenu (a QMenu) or an item (a QAction), with the
+// entries a menu holds. Entries are shared: a menu keeps its entries alive, and one entry may
+// sit in several menus. GUI thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+#include <QPoint>
+
+#include "shell/page_api/images.h"
+#include "shell/page_api/menu_items.h"
+
+namespace brenvo::shell::qt {
+
+class QtApp;
+class WebViewWindow;
+
+struct MenuEntry {
+  page_api::MenuEntryKind kind = page_api::MenuEntryKind::Item;
+  page_api::PredefinedItem predefined = page_api::PredefinedItem::Separator;
+  page_api::ResourceId rid = 0;
+  std::string id;     // the page's id of the entry
+  std::string owner;  // the web view that made it: its events go there
+  std::unique_ptr<QMenu, void (*)(QMenu*)> menu{nullptr, [](QMenu* m) { m->deleteLater(); }};
+  std::unique_ptr<QAction, void (*)(QAction*)> action{nullptr, [](QAction* a) { a->deleteLater(); }};
+  std::vector<std::shared_ptr<MenuEntry>> entries;  // menus and submenus
+  std::shared_ptr<page_api::PageImage> icon;
+
+  // What stands for the entry inside a menu: the item, or the submenu's own action.
+  QAction* item_action() const { return action ? action.get() : menu->menuAction(); }
+};
+
+// Shows `menu` (a menu or submenu) at `global`, without waiting for the choice; its built-in
+// edit items then act on `window`'s page.
+void popup_menu(MenuEntry& menu, WebViewWindow* window, QPoint global);
+
+}  // namespace brenvo::shell::qt

@@ -1,0 +1,181 @@
+// Native objects a page makes, through the real program: an image made from PNG bytes gives its
+// pixels back; a page-made menu popped up in the window and picked with the keyboard, and the
+// window menu that F10 opens, reach the page as "menu://event"; a page-made tray (the display
+// has no tray) is made, changed, found and removed; bad input gets clear errors and the program
+// stays up.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  launch, mainWindow, makeHome, startDisplay, startOrigin, startWindowManager, stopAll, testPage, waitUntil,
+  windowsNamed,
+} from './support/harness.mjs';
+import { isMappedPopup, xdotool } from './support/desktop.mjs';
+
+const APP_URL = 'https://brenvohq.com/app/';
+
+const pages = {
+  'brenvohq.com': {
+    '/app/': testPage(`
+      const { image, menu, tray, core } = window.__hostShell;
+      // A 2 x 1 PNG drawn by the page: one opaque and one half-transparent pixel.
+      const canvas = document.createElement('canvas');
+      canvas.width = 2;
+      canvas.height = 1;
+      const context = canvas.getContext('2d');
+      const pixels = context.createImageData(2, 1);
+      pixels.data.set([200, 100, 50, 255, 10, 20, 30, 255]);
+      context.putImageData(pixels, 0, 0);
+      const png = new Uint8Array(await (await new Promise((done) => canvas.toBlob(done, 'image/png'))).arrayBuffer());
+      const picture = await image.fromBytes(png);
+      const images = {
+        size: await image.size(picture),
+        rgba: Array.from(await image.rgba(picture)),
+        made: await settle(image.new([1, 2, 3, 4, 5, 6, 7, 8], 2, 1).then((rid) => image.rgba(rid)).then(Array.from)),
+        shortPixels: await settle(image.new([1, 2, 3], 1, 1)),
+        huge: await settle(image.new([], 100000, 1)),
+        notImage: await settle(image.fromBytes(new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg"/>'))),
+        passwd: await settle(image.fromPath('/etc/passwd')),
+        device: await settle(image.fromPath('/dev/zero')),
+        unknown: await settle(image.size(99999)),
+        wrongType: await settle(core.invoke('plugin:image|size', {rid: 'one'})),
+      };
+
+      await menu.onEvent((payload) => report('chosen', {payload}));
+      const first = await menu.new('menuitem', {id: 'first', text: 'First'});
+      const popupMenu = await menu.new('menu', {items: [first.rid, {id: 'second', text: 'Second', accelerator: 'CmdOrCtrl+2'}]});
+      const wrap = await menu.new('check', {id: 'wrap', text: 'Wrap lines', checked: true});
+      const windowMenu = await menu.new('menu', {items: [wrap.rid]});
+      const menus = {
+        wrapRid: wrap.rid,
+        items: await menu.items(popupMenu.rid),
+        second: await menu.get(popupMenu.rid, 'second'),
+        renamed: await menu.setText(first.rid, 'First item').then(() => menu.text(first.rid)),
+        checked: await menu.isChecked(wrap.rid),
+        notCheck: await settle(menu.isChecked(first.rid)),
+        intoItself: await settle(menu.append(windowMenu.rid, windowMenu.rid)),
+        badAccelerator: await settle(menu.setAccelerator(first.rid, 'Hyper+K')),
+        badKind: await settle(menu.new('toolbar')),
+        unknown: await settle(menu.append(99999, [first.rid])),
+        nsapp: await settle(core.invoke('plugin:menu|set_as_help_menu_for_nsapp', {rid: popupMenu.rid})),
+        defaultMenu: (await menu.items((await menu.createDefault()).rid)).map((entry) => entry.kind),
+        previous: await menu.setAsWindowMenu(windowMenu.rid),
+      };
+
+      const icon = await image.new(new Uint8Array(16 * 16 * 4).fill(200), 16, 16);
+      const made = await tray.new({id: 'sync', icon, menu: popupMenu.rid, tooltip: 'Syncing'});
+      const trays = {
+        made,
+        found: await tray.getById('sync'),
+        twice: await settle(tray.new({id: 'sync'})),
+        tooltip: await tray.setTooltip(made.rid, 'Synced'),
+        title: await tray.setTitle(made.rid, '3'),
+        hidden: await tray.setVisible(made.rid, false),
+        template: await tray.setIconAsTemplate(made.rid, true),
+        leftClick: await tray.setShowMenuOnLeftClick(made.rid, false),
+        badId: await settle(tray.new({id: 'has space'})),
+        badIcon: await settle(tray.setIcon(made.rid, popupMenu.rid)),
+        removed: await tray.removeById('sync'),
+        gone: await tray.getById('sync'),
+        removedAgain: await settle(tray.removeById('sync')),
+        unknown: await settle(tray.setVisible(made.rid, true)),
+        generated: (await tray.new()).id,
+      };
+      await report('ready', {images, menus, trays});
+      await waitSignal('popup');
+      await menu.popup(popupMenu.rid, {at: {x: 120, y: 120}});
+      await report('popped');
+      await waitSignal('still-up');
+      await report('up', {appName: await core.invoke('plugin:app|name', {})});
+    `),
+  },
+};
+
+let display;
+let home;
+let origin;
+let mainId;
+
+async function popupMenuWindow() {
+  for (const id of await windowsNamed(display, 'Brenvo')) {
+    if (id !== mainId && (await isMappedPopup(display, id))) return id;
+  }
+  return null;
+}
+
+before(async () => {
+  display = (await startDisplay()).display;
+  home = await makeHome();
+  await startWindowManager(display, home);
+  origin = await startOrigin(home.root, pages);
+  launch({ display, home, origin, url: APP_URL });
+  mainId = await mainWindow(display);
+});
+
+after(async () => {
+  await stopAll();
+  await origin?.close();
+  await home?.remove();
+});
+
+test('images, menus and trays made by the page', async () => {
+  const { images, menus, trays } = await origin.report('ready');
+
+  assert.deepEqual(images.size, { width: 2, height: 1 });
+  assert.deepEqual(images.rgba, [200, 100, 50, 255, 10, 20, 30, 255]);
+  assert.deepEqual(images.made, { ok: [1, 2, 3, 4, 5, 6, 7, 8] });
+  assert.deepEqual(images.shortPixels, { error: 'The RGBA bytes of a 1 x 1 image are 4 bytes, not 3' });
+  assert.match(images.huge.error, /^invalid args `width` for command `new`/);
+  assert.deepEqual(images.notImage, { error: 'The bytes are not a PNG, JPEG or ICO image' });
+  assert.match(images.passwd.error, /^Images are read only from/);
+  assert.match(images.device.error, /^Images are read only from/);
+  assert.deepEqual(images.unknown, { error: 'There is no resource with id 99999' });
+  assert.deepEqual(images.wrongType, {
+    error: 'invalid args `rid` for command `size`: expected a resource id (a whole number)',
+  });
+
+  assert.deepEqual(menus.items.map((entry) => [entry.kind, entry.id]), [['menuitem', 'first'], ['menuitem', 'second']]);
+  assert.equal(menus.second.id, 'second');
+  assert.equal(menus.renamed, 'First item');
+  assert.equal(menus.checked, true);
+  assert.match(menus.notCheck.error, /is a menuitem, which has no checked state$/);
+  assert.deepEqual(menus.intoItself, { error: 'A menu cannot go inside another menu; make it a submenu' });
+  assert.match(menus.badAccelerator.error, /^"Hyper\+K" is not an accelerator/);
+  assert.match(menus.badKind.error, /^invalid args `kind` for command `new`/);
+  assert.deepEqual(menus.unknown, { error: 'There is no resource with id 99999' });
+  assert.deepEqual(menus.nsapp, { error: 'plugin:menu|set_as_help_menu_for_nsapp is not on this platform' });
+  assert.deepEqual(menus.defaultMenu, ['submenu', 'submenu']);
+  assert.equal(menus.previous, null);
+
+  assert.equal(trays.made.id, 'sync');
+  assert.equal(trays.found, trays.made.rid);
+  assert.deepEqual(trays.twice, { error: 'A tray with id "sync" exists already' });
+  for (const field of ['tooltip', 'title', 'hidden', 'template', 'leftClick', 'removed', 'gone']) {
+    assert.equal(trays[field], null, field);
+  }
+  assert.match(trays.badId.error, /^A tray id is 1 to 64 letters/);
+  assert.match(trays.badIcon.error, /is of kind menu, not image$/);
+  assert.deepEqual(trays.removedAgain, { error: 'There is no tray with id "sync"' });
+  assert.deepEqual(trays.unknown, { error: `There is no resource with id ${trays.made.rid}` });
+  assert.match(trays.generated, /^tray-\d+$/);
+
+  // The popup, picked with the keyboard: the second item.
+  origin.signal('popup');
+  await origin.report('popped');
+  await waitUntil('the page-made menu on the screen', () => popupMenuWindow(), 10000);
+  await xdotool(display, 'key', 'Down', 'Down', 'Return');
+  assert.deepEqual((await origin.report('chosen')).payload, { id: 'second', rid: menus.second.rid });
+  await waitUntil('the menu gone', async () => (await popupMenuWindow()) === null, 5000);
+
+  // F10 in the window opens its window menu at the window's top left; its check item toggles.
+  await xdotool(display, 'windowactivate', '--sync', mainId);
+  await xdotool(display, 'key', 'F10');
+  await waitUntil('the window menu on the screen', () => popupMenuWindow(), 10000);
+  await xdotool(display, 'key', 'Down', 'Return');
+  const wrapped = await origin.reportMatching((r) => r.name === 'chosen' && r.payload.id === 'wrap');
+  assert.deepEqual(wrapped.payload, { id: 'wrap', rid: menus.wrapRid, checked: false });
+
+  origin.signal('still-up');
+  assert.equal((await origin.report('up')).appName, 'Brenvo');
+});

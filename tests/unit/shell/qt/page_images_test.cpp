@@ -1,0 +1,124 @@
+// Images pages send or name: PNG, JPEG and ICO decode to straight-alpha RGBA; other formats,
+// broken bytes and images over the size bounds are refused; image files are read only inside
+// the roots, as regular files under the byte cap.
+
+#include "shell/qt/page_images.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace brenvo::shell::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageImagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "shell_qt_widgets_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("brenvo-page-images-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home" / "Pictures");
+    fs::create_directories(root_ / "elsewhere");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static std::vector<std::uint8_t> encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return {bytes.begin(), bytes.end()};
+  }
+
+  static QImage two_pixels() {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(200, 100, 50, 255));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 128));
+    return image;
+  }
+
+  void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::vector<std::string> roots() const { return {(root_ / "home").string()}; }
+
+  fs::path root_;
+};
+
+TEST_F(PageImagesTest, PngAndIcoDecodeToStraightRgbaAndJpegToItsSize) {
+  for (const char* format : {"png", "ico"}) {
+    auto image = decode_page_image(encoded(two_pixels(), format));
+    ASSERT_TRUE(image) << format << ": " << image.error();
+    EXPECT_EQ(image->width, 2u);
+    EXPECT_EQ(image->height, 1u);
+    EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{200, 100, 50, 255, 10, 20, 30, 128})) << format;
+  }
+  QImage photo(40, 30, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  auto jpeg = decode_page_image(encoded(photo, "jpeg"));
+  ASSERT_TRUE(jpeg) << jpeg.error();
+  EXPECT_EQ(jpeg->rgba.size(), 40u * 30 * 4);
+}
+
+TEST_F(PageImagesTest, OtherFormatsBrokenBytesAndOversizedImagesAreRefused) {
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><image href="file:///etc/passwd"/></svg>)";
+  const std::vector<std::uint8_t> svg_bytes(svg.begin(), svg.end());
+  EXPECT_EQ(decode_page_image(svg_bytes).error(), "The bytes are not a PNG, JPEG or ICO image");
+  EXPECT_FALSE(decode_page_image(encoded(two_pixels(), "bmp")));
+  EXPECT_FALSE(decode_page_image({}));
+  std::vector<std::uint8_t> cut = encoded(two_pixels(), "png");
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(decode_page_image(cut));
+  QImage wide(5000, 1, QImage::Format_ARGB32);
+  wide.fill(Qt::red);
+  auto refused = decode_page_image(encoded(wide, "png"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The image of 5000 x 1 pixels is too large: at most 4096 pixels a side");
+}
+
+TEST_F(PageImagesTest, FilesAreReadOnlyInsideTheRootsAsRegularFilesUnderTheCap) {
+  const fs::path inside = root_ / "home" / "Pictures" / "logo.png";
+  write(inside, encoded(two_pixels(), "png"));
+  auto bytes = read_page_image_file(inside.string(), roots());
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_TRUE(decode_page_image(*bytes));
+
+  const fs::path outside = root_ / "elsewhere" / "logo.png";
+  write(outside, encoded(two_pixels(), "png"));
+  EXPECT_FALSE(read_page_image_file(outside.string(), roots()));
+  // A link inside the root that points out of it is judged by where it leads.
+  fs::create_symlink(outside, root_ / "home" / "link.png");
+  EXPECT_FALSE(read_page_image_file((root_ / "home" / "link.png").string(), roots()));
+  // A pipe is never opened for reading (it could stall the reader).
+  const fs::path pipe = root_ / "home" / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(read_page_image_file(pipe.string(), roots()).error(), "The image path is not a regular file");
+  const fs::path huge = root_ / "home" / "huge.png";
+  { std::ofstream touch(huge); }
+  fs::resize_file(huge, page_api::kMaxEncodedImageBytes + 1);
+  EXPECT_FALSE(read_page_image_file(huge.string(), roots()));
+  EXPECT_FALSE(read_page_image_file("Pictures/logo.png", roots()));
+  EXPECT_FALSE(read_page_image_file((root_ / "home" / "missing.png").string(), roots()));
+}
+
+}  // namespace
+}  // namespace brenvo::shell::qt
