@@ -32,7 +32,8 @@ addEventListener('load', async () => {
     own: await Promise.all([1, 2, 3].map((n) => settle(invoke('watch_folder_status', {n})))),
     notGranted: await settle(invoke('plugin:dialog|open', {})),
     unknown: await settle(invoke('no_such_command', {})),
-    channels: await settle(invoke('plugin:notification|list_channels', {})),
+    // The probe installs no notification service: its commands are not available there.
+    notAvailable: await settle(invoke('plugin:notification|list_channels', {})),
     badArgs: await send('watch_folder_status', '{not json'),
     title: await settle(invoke('plugin:window|title', {})),
     size: await settle(invoke('plugin:window|inner_size', {})),
@@ -85,7 +86,7 @@ test('a local page of the shell calls through the local rules and gets clear ref
   assert.deepEqual(local.own, [{ ok: { n: 1 } }, { ok: { n: 2 } }, { ok: { n: 3 } }]);
   assert.deepEqual(local.notGranted, { error: 'Command plugin:dialog|open not allowed by ACL' });
   assert.deepEqual(local.unknown, { error: 'Command no_such_command not allowed by ACL' });
-  assert.deepEqual(local.channels, { ok: [] });
+  assert.deepEqual(local.notAvailable, { error: 'Command plugin:notification|list_channels is not available in this shell' });
   assert.deepEqual(local.badArgs, { ok: false, body: 'invalid args for command `watch_folder_status`: not valid JSON' });
   assert.deepEqual(local.title, { ok: 'Probe' });
   assert.deepEqual(local.size, { ok: { width: 800, height: 600 } });
