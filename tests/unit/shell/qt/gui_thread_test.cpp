@@ -14,16 +14,15 @@
 #include <future>
 #include <thread>
 
+#include "qt_test_app.h"
+
 namespace brenvo::shell::qt {
 namespace {
 
 class GuiThreadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "shell_qt_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    ensure_qt_application();
   }
 
   // Runs the event loop until `done` holds, at most a few seconds.

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include "qt_test_app.h"
+
 namespace brenvo::shell::qt {
 namespace {
 
@@ -25,10 +27,7 @@ namespace fs = std::filesystem;
 class PageImagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "shell_qt_widgets_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    ensure_qt_application<QApplication>();
   }
 
   void SetUp() override {

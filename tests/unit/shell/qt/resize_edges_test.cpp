@@ -13,16 +13,15 @@
 #include <string>
 #include <utility>
 
+#include "qt_test_app.h"
+
 namespace brenvo::shell::qt {
 namespace {
 
 class ResizeEdgesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "shell_qt_widgets_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    ensure_qt_application<QApplication>();
   }
 
   void SetUp() override {
