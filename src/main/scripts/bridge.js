@@ -174,14 +174,44 @@
     return fallback || 'download';
   }
 
-  function arrayBufferToBase64(buffer) {
-    var bytes = new Uint8Array(buffer);
+  // Encodes in steps of ENCODE_STEP bytes (a multiple of 3, so the steps' texts join into the
+  // text of the whole) and yields to the page's other work every ENCODE_TASK_MS, so that a large
+  // file never holds up the page's input. Resolves with the Base64 text.
+  var ENCODE_STEP = 3 * 64 * 1024;
+  var ENCODE_TASK_MS = 8;
+
+  function bytesToBase64(bytes) {
     var CHUNK = 8192;
     var chunks = [];
     for (var start = 0; start < bytes.length; start += CHUNK) {
       chunks.push(String.fromCharCode.apply(null, bytes.subarray(start, start + CHUNK)));
     }
     return btoa(chunks.join(''));
+  }
+
+  function arrayBufferToBase64(buffer) {
+    var bytes = new Uint8Array(buffer);
+    var texts = [];
+    var start = 0;
+    return new Promise(function (resolve, reject) {
+      (function step() {
+        try {
+          var began = Date.now();
+          while (start < bytes.length) {
+            var end = Math.min(bytes.length, start + ENCODE_STEP);
+            texts.push(bytesToBase64(bytes.subarray(start, end)));
+            start = end;
+            if (start < bytes.length && Date.now() - began >= ENCODE_TASK_MS) {
+              setTimeout(step, 0);
+              return;
+            }
+          }
+          resolve(texts.join(''));
+        } catch (error) {
+          reject(error);
+        }
+      })();
+    });
   }
 
   // The native side rejects with plain text; fetch and the page reject with Errors.
@@ -205,9 +235,12 @@
   }
 
   function sendFile(cmd, file) {
-    var invoke = getInvoke();
-    if (!invoke) throw new Error(NOT_AVAILABLE);
-    return invoke(cmd, {filename: file.name, dataB64: arrayBufferToBase64(file.bytes)});
+    if (!getInvoke()) throw new Error(NOT_AVAILABLE);
+    return arrayBufferToBase64(file.bytes).then(function (text) {
+      var invoke = getInvoke();
+      if (!invoke) throw new Error(NOT_AVAILABLE);
+      return invoke(cmd, {filename: file.name, dataB64: text});
+    });
   }
 
   window.__desktopDownload = function (url, hintedName) {
