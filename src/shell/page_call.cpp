@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/json_parse.h"
 #include "shell/command_frame.h"
 #include "shell/runtime.h"
 
@@ -67,7 +68,7 @@ bool admit(const PageCallRoutes& routes, CommandCall& call, const PageOrigin& or
 
 // Step 2: true when the arguments are JSON (now in the call); otherwise the call is answered.
 bool take_args(CommandCall& call, std::string_view args_json) {
-  auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  auto args = formats::parse_json_text(args_json);
   if (args.is_discarded()) {
     answer_invoke(call, Failure{CommandError("invalid args for command `" + call.name + "`: not valid JSON")});
     return false;
