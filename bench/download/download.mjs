@@ -2,7 +2,8 @@
 // field of the page: the delay until the save dialog shows, and the longest wait of a key press,
 // beside the page's own fetch of the same bytes with its Base64 encoding (the work the page
 // itself does before it hands the file over). Rounds alternate the order of the two.
-// Usage: node download.mjs BRENVO [ROUNDS]   Prints one JSON object.
+// Usage: node download.mjs BRENVO [ROUNDS]   Prints one JSON object. BRENVO_BENCH_VERBOSE=1 adds
+// the program's error output and the phases' times on the error stream.
 
 import { harness, median, start, stopProcess } from '../startup/measure.mjs';
 import { execFile } from 'node:child_process';
@@ -22,6 +23,13 @@ const page = `<!doctype html><html><head><meta charset="utf-8"><title>bench</tit
 <input id="field" style="width:90%"><script>
 const field = document.getElementById('field');
 let keys = [];
+// When the desktop download had the bytes: its own log line says so.
+let fetchedAt = 0;
+const log = console.log.bind(console);
+console.log = function (...args) {
+  if (String(args[0]).startsWith('[Download] Got')) fetchedAt = Date.now();
+  return log(...args);
+};
 field.addEventListener('keydown', () => keys.push(Date.now()));
 addEventListener('focus', () => field.focus());
 function post(body) { return fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({href: location.href}, body))}); }
@@ -48,14 +56,16 @@ async function phase(name) {
   const began = Date.now();
   if (name.startsWith('peer')) {
     const response = await fetch('/big.bin?' + name, {credentials: 'same-origin'});
-    const text = arrayBufferToBase64(await response.arrayBuffer());
-    await post({name, began, ended: Date.now(), length: text.length});
+    const buffer = await response.arrayBuffer();
+    const fetched = Date.now();
+    const text = arrayBufferToBase64(buffer);
+    await post({name, began, fetched, ended: Date.now(), length: text.length});
   } else {
     post({name, began});
     window.__desktopDownload('/big.bin?' + name);
   }
   await waitSignal(name + '-keys');
-  await post({name: name + '-keys', keys});
+  await post({name: name + '-keys', keys, fetchedAt});
 }
 addEventListener('load', async () => {
   field.focus();
@@ -99,6 +109,7 @@ function longestWait(sent, received, from, to) {
       lost += 1;
       continue;
     }
+    if (received[i] - sent[i] > longest && process.env.BRENVO_BENCH_VERBOSE) console.error(`WAIT sent ${sent[i]} got ${received[i]}`);
     longest = Math.max(longest, received[i] - sent[i]);
   }
   return { longest, lost };
@@ -113,7 +124,7 @@ async function savedDialog(timeout = 60000) {
   }, timeout, 20);
 }
 
-const results = { ours: { delay: [], wait: [], lost: 0 }, peer: { delay: [], wait: [], lost: 0 } };
+const results = { ours: { delay: [], wait: [], lost: 0, fetch: [] }, peer: { delay: [], wait: [], lost: 0, fetch: [] } };
 try {
   for (let round = 0; round < rounds; round++) {
     const order = round % 2 ? [`peer${round}`, `ours${round}`] : [`ours${round}`, `peer${round}`];
@@ -133,7 +144,9 @@ try {
       let ended;
       let dialog = null;
       if (which === 'peer') {
-        ended = (await origin.reportMatching((r) => r.name === name && r.ended && r.href === url, 60000)).ended;
+        const done = await origin.reportMatching((r) => r.name === name && r.ended && r.href === url, 60000);
+        ended = done.ended;
+        results.peer.fetch.push(done.fetched - began);
       } else {
         dialog = await savedDialog();
         ended = Date.now();
@@ -141,8 +154,10 @@ try {
       await harness.sleep(200);
       const sent = await typing.stop();
       origin.signal(name + '-keys');
-      const { keys } = await origin.reportMatching((r) => r.name === name + '-keys' && r.href === url, 30000);
+      const { keys, fetchedAt } = await origin.reportMatching((r) => r.name === name + '-keys' && r.href === url, 30000);
+      if (which === 'ours') results.ours.fetch.push(fetchedAt - began);
       const wait = longestWait(sent, keys, began, ended);
+      if (process.env.BRENVO_BENCH_VERBOSE) console.error(`PHASE ${name} began ${began} fetched ${fetchedAt} ended ${ended}`);
       results[which].delay.push(ended - began);
       results[which].wait.push(wait.longest);
       results[which].lost += wait.lost;
@@ -166,6 +181,9 @@ console.log(JSON.stringify({
   input_wait_ms: results.ours.wait,
   input_wait_page_only_ms: results.peer.wait,
   lost_keys: results.ours.lost + results.peer.lost,
+  // The fetch alone, within each: the bytes are in the page.
+  fetch_ms: results.ours.fetch,
+  page_fetch_ms: results.peer.fetch,
   median_dialog_ms: median(results.ours.delay),
   median_peer_ms: median(results.peer.delay),
 }));

@@ -25,6 +25,16 @@
   var SLICE_CHARS = 512 * 1024;  // the largest text one message carries
   var SLICE_TASK_MS = 8;         // how long one task of the page sends slices before it yields
   var answerParts = Object.create(null);  // call id -> the slices of its answer so far
+  // Runs a function in a task of its own, soon: unlike a timer, never held back to 4 ms.
+  var soon = (function () {
+    var queue = [];
+    var port = new MessageChannel();
+    port.port1.onmessage = function () { queue.shift()(); };
+    return function (fn) {
+      queue.push(fn);
+      port.port2.postMessage(null);
+    };
+  })();
 
   function settle(id, ok, body) {
     if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
@@ -58,7 +68,7 @@
       from = to;
       if (from < argsText.length && Date.now() - began >= SLICE_TASK_MS) {
         var next = from;
-        setTimeout(function () { sendSlices(id, cmd, argsText, next); }, 0);
+        soon(function () { sendSlices(id, cmd, argsText, next); });
         return;
       }
     }
