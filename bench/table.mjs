@@ -9,7 +9,12 @@ import { join } from 'node:path';
 const folder = process.argv[2];
 const load = (name) => {
   const path = join(folder, name);
-  return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
+  try {
+    // Google Benchmark writes NaN and inf for the spread of counters that do not vary.
+    return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8').replace(/: (-?inf|NaN)\b/g, ': null')) : null;
+  } catch {
+    return null;  // a benchmark that failed part way: its rows say "no result"
+  }
 };
 
 function median(values) {
@@ -23,8 +28,10 @@ function median(values) {
 function repetitions(result, name, { clock = 'real', per } = {}) {
   if (!result) return [];
   const scale = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
+  // Names carry the benchmark's own settings ("/repeats:5", "/real_time") after its arguments.
+  const base = (b) => b.name.replace(/\/(repeats:\d+|real_time)/g, '');
   return result.benchmarks
-    .filter((b) => b.name === name && b.run_type === 'iteration' && !b.error_occurred)
+    .filter((b) => base(b) === name && b.run_type === 'iteration' && !b.error_occurred)
     .sort((a, b) => (a.repetition_index ?? 0) - (b.repetition_index ?? 0))
     .map((b) => (b[`${clock}_time`] * scale[b.time_unit]) / (per ? b[per] : 1));
 }
@@ -92,7 +99,7 @@ row('round trip, shell command', invoke?.shell ?? [], invoke?.echo ?? [], 'ms', 
 const url = load('url.json');
 for (const [set, label] of [['Wpt', 'WPT inputs'], ['Corpus', '100k corpus'], ['DistinctIdn', '10k distinct IDN hosts']]) {
   const per = { clock: 'cpu', per: 'urls' };
-  const ada = url?.benchmarks.find((b) => b.name === `BM_${set}_Ada` && b.run_type === 'iteration');
+  const ada = url?.benchmarks.find((b) => b.name.startsWith(`BM_${set}_Ada/`) && b.run_type === 'iteration');
   const mismatches = ada ? ada.mismatches : undefined;
   row(`URL parse: ${label}`, repetitions(url, `BM_${set}_Brenvo`, per), repetitions(url, `BM_${set}_Ada`, per), 'ns',
       atMost(1.0), { note: `peer: ada; results differing: ${mismatches ?? '?'}` });
