@@ -1,5 +1,6 @@
 #include "formats/json_parse.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -23,7 +24,7 @@ bool followed_by_colon(std::string_view text, std::size_t at) {
 // The long plain string values of `text`. Outside a string, a quote always opens one; inside,
 // only an unescaped quote closes it, so this scan cuts the text into the same strings as the
 // parser's lexer (for text that is not JSON, the parse fails either way).
-std::vector<Run> long_plain_strings(std::string_view text) {
+std::vector<Run> long_plain_strings(std::string_view text, std::size_t long_string) {
   std::vector<Run> runs;
   const char* const data = text.data();
   const std::size_t size = text.size();
@@ -51,7 +52,7 @@ std::vector<Run> long_plain_strings(std::string_view text) {
       while (j < size && data[j] != '"') j += data[j] == '\\' ? 2 : 1;
       if (j >= size) break;
     }
-    if (plain && j - (i + 1) >= kLongJsonString && !followed_by_colon(text, j + 1)) runs.push_back({i + 1, j});
+    if (plain && j - (i + 1) >= long_string && !followed_by_colon(text, j + 1)) runs.push_back({i + 1, j});
     i = j + 1;
   }
   return runs;
@@ -83,11 +84,11 @@ void put_back(nlohmann::json& value, std::string_view text, const std::vector<Ru
 
 }  // namespace
 
-nlohmann::json parse_json_text(std::string_view text) {
+nlohmann::json parse_json_text(std::string_view text, std::size_t long_string) {
   // A text with the escape \u0000 anywhere (or what looks like it) takes the general parser.
   std::vector<Run> runs;
-  if (text.size() >= kLongJsonString && text.find("\\u0000") == std::string_view::npos) {
-    runs = long_plain_strings(text);
+  if (text.size() >= long_string && text.find("\\u0000") == std::string_view::npos) {
+    runs = long_plain_strings(text, std::max<std::size_t>(long_string, 1));
   }
   if (runs.empty()) return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
 

@@ -17,7 +17,9 @@ namespace brenvo::formats {
 // Strings at least this long are copied aside rather than lexed.
 inline constexpr std::size_t kLongJsonString = 4096;
 
-// The value of `text`, or a discarded value (is_discarded()) when it is not valid JSON.
-nlohmann::json parse_json_text(std::string_view text);
+// The value of `text`, or a discarded value (is_discarded()) when it is not valid JSON. Plain
+// strings of `long_string` characters or more take the fast path (any length gives the same
+// value; the fuzz target uses 1 to take it for every string).
+nlohmann::json parse_json_text(std::string_view text, std::size_t long_string = kLongJsonString);
 
 }  // namespace brenvo::formats

@@ -34,13 +34,16 @@ TEST(JsonParseTest, GivesTheGeneralParsersValueOrRefusal) {
       "",
       "{}",
   };
-  for (const auto& text : texts) {
-    SCOPED_TRACE(text.substr(0, 40) + " ... " + text.substr(text.size() > 40 ? text.size() - 40 : 0));
-    const auto expected = nlohmann::json::parse(text, nullptr, false);
-    const auto got = parse_json_text(text);
-    ASSERT_EQ(got.is_discarded(), expected.is_discarded());
-    if (!expected.is_discarded()) {
-      EXPECT_EQ(got, expected);
+  // Also with every string taking the fast path, the short keys and values included.
+  for (const std::size_t long_string : {kLongJsonString, std::size_t{1}}) {
+    for (const auto& text : texts) {
+      SCOPED_TRACE(text.substr(0, 40) + " ... " + text.substr(text.size() > 40 ? text.size() - 40 : 0));
+      const auto expected = nlohmann::json::parse(text, nullptr, false);
+      const auto got = parse_json_text(text, long_string);
+      ASSERT_EQ(got.is_discarded(), expected.is_discarded());
+      if (!expected.is_discarded()) {
+        EXPECT_EQ(got, expected);
+      }
     }
   }
 }
