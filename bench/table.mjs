@@ -73,8 +73,21 @@ if (download) {
     ratio: '—',
     goal: 'every wait <= 50 ms',
     met: Math.max(...waits) <= 50 ? 'met' : 'NOT met',
-    note: `peer: during the page's own fetch + Base64; lost keys ${download.lost_keys}`,
+    note: `peer: during the page's own fetch + Base64; lost keys ${download.lost_keys}` +
+      (download.idle_input_wait_ms ? `; typing alone: ${median(download.idle_input_wait_ms).toFixed(0)} ms` : ''),
   });
+  if (download.read_input_wait_ms?.length) {
+    const reads = download.read_input_wait_ms;
+    rows.push({
+      measure: 'read_watch_file 25 MiB: longest key wait',
+      ours: `${median(reads).toFixed(0)} ms (max ${Math.max(...reads)})`,
+      peer: '—',
+      ratio: '—',
+      goal: 'every wait <= 50 ms',
+      met: Math.max(...reads) <= 50 ? 'met' : 'NOT met',
+      note: `the read into the page took ${median(download.read_ms).toFixed(0)} ms (median)`,
+    });
+  }
 } else {
   row('50 MB download: save dialog (ms)', [], [], 'ms', atMost(1.5));
 }

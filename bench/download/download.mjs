@@ -1,12 +1,16 @@
 // A 50 MB download through the page, from a local HTTPS origin, while keys are typed into a text
 // field of the page: the delay until the save dialog shows, and the longest wait of a key press,
 // beside the page's own fetch of the same bytes with its Base64 encoding (the work the page
-// itself does before it hands the file over). Rounds alternate the order of the two.
+// itself does before it hands the file over). Rounds alternate the order of the two. Then a
+// read_watch_file of 25 MiB into the page, typed over the same way: its time and longest wait;
+// and first, typing alone, for the longest wait the machine gives with nothing else going on.
 // Usage: node download.mjs BRENVO [ROUNDS]   Prints one JSON object. BRENVO_BENCH_VERBOSE=1 adds
 // the program's error output and the phases' times on the error stream.
 
 import { harness, median, start, stopProcess } from '../startup/measure.mjs';
 import { execFile } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 
 const [brenvo, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText || 5);
@@ -54,7 +58,14 @@ async function phase(name) {
   field.focus();
   keys = [];
   const began = Date.now();
-  if (name.startsWith('peer')) {
+  if (name.startsWith('idle')) {
+    // Nothing but the typing: how long a key waits on this machine at all.
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await post({name, began, ended: Date.now()});
+  } else if (name.startsWith('read')) {
+    const text = await window.desktopAPI.readWatchFile('big.pdf');
+    await post({name, began, ended: Date.now(), length: String(text).length});
+  } else if (name.startsWith('peer')) {
     const response = await fetch('/big.bin?' + name, {credentials: 'same-origin'});
     const buffer = await response.arrayBuffer();
     const fetched = Date.now();
@@ -90,8 +101,9 @@ function typeMeanwhile() {
   const done = (async () => {
     while (running) {
       const at = Date.now();
-      sent.push(at);
       await xdotool('key', 'a');
+      // The key is with the X server once xdotool is done; its own start-up is not the program's.
+      sent.push(Date.now());
       await harness.sleep(Math.max(0, KEY_EVERY_MS - (Date.now() - at)));
     }
     return sent;
@@ -124,11 +136,26 @@ async function savedDialog(timeout = 60000) {
   }, timeout, 20);
 }
 
-const results = { ours: { delay: [], wait: [], lost: 0, fetch: [] }, peer: { delay: [], wait: [], lost: 0, fetch: [] } };
+const results = {
+  ours: { delay: [], wait: [], lost: 0, fetch: [] },
+  peer: { delay: [], wait: [], lost: 0, fetch: [] },
+  read: { delay: [], wait: [], lost: 0, fetch: [] },
+  idle: { delay: [], wait: [], lost: 0, fetch: [] },
+};
+const READ_SIZE = 25 * 1024 * 1024;
+const readBytes = bytes.subarray(0, READ_SIZE);
 try {
   for (let round = 0; round < rounds; round++) {
     const order = round % 2 ? [`peer${round}`, `ours${round}`] : [`ours${round}`, `peer${round}`];
+    order.unshift(`idle${round}`);
+    order.push(`read${round}`);
     const home = await harness.makeHome();
+    // The watched folder, set as the program stores it, with a 25 MiB document in it.
+    const watched = join(home.root, 'watched');
+    await mkdir(watched, { recursive: true });
+    await writeFile(join(watched, 'big.pdf'), readBytes);
+    await mkdir(join(home.config, 'ai.brenvo.mail'), { recursive: true });
+    await writeFile(join(home.config, 'ai.brenvo.mail', 'watch_folder.json'), JSON.stringify({ path: watched }));
     const url = `https://brenvohq.com/app/?order=${order.join(',')}`;
     const child = start(brenvo, [], { display: display.display, home, origin, url });
     await origin.reportMatching((r) => r.name === 'ready' && r.href === url, 60000);
@@ -139,14 +166,14 @@ try {
       const typing = typeMeanwhile();
       await harness.sleep(200);
       origin.signal(name);
-      const which = name.startsWith('peer') ? 'peer' : 'ours';
+      const which = ['peer', 'read', 'idle'].find((kind) => name.startsWith(kind)) || 'ours';
       const began = (await origin.reportMatching((r) => r.name === name && r.href === url, 60000)).began;
       let ended;
       let dialog = null;
-      if (which === 'peer') {
+      if (which !== 'ours') {
         const done = await origin.reportMatching((r) => r.name === name && r.ended && r.href === url, 60000);
         ended = done.ended;
-        results.peer.fetch.push(done.fetched - began);
+        if (which === 'peer') results.peer.fetch.push(done.fetched - began);
       } else {
         dialog = await savedDialog();
         ended = Date.now();
@@ -180,9 +207,12 @@ console.log(JSON.stringify({
   page_fetch_encode_ms: results.peer.delay,
   input_wait_ms: results.ours.wait,
   input_wait_page_only_ms: results.peer.wait,
-  lost_keys: results.ours.lost + results.peer.lost,
+  lost_keys: results.ours.lost + results.peer.lost + results.read.lost,
   // The fetch alone, within each: the bytes are in the page.
   fetch_ms: results.ours.fetch,
+  read_ms: results.read.delay,
+  read_input_wait_ms: results.read.wait,
+  idle_input_wait_ms: results.idle.wait,
   page_fetch_ms: results.peer.fetch,
   median_dialog_ms: median(results.ours.delay),
   median_peer_ms: median(results.peer.delay),
