@@ -96,14 +96,13 @@ void BM_JsonStringBody(benchmark::State& state) {
 // 25 MiB is the largest file a page reads; 1 MiB shows the codec alone, without the cost of
 // the fresh pages that a 33 MiB text takes from the system on every run.
 // The fresh pages make single runs on 25 MiB vary by some 15 %, so each figure is the median of
-// five repetitions.
+// seven repetitions (each one reported, for the spread of the ratio).
 #define BRENVO_BASE64_BENCH(name)     \
   BENCHMARK(name)                     \
       ->Arg(kPayloadBytes)            \
       ->Arg(1024 * 1024)              \
       ->Unit(benchmark::kMillisecond) \
-      ->Repetitions(5)                \
-      ->ReportAggregatesOnly(true)
+      ->Repetitions(7)
 BRENVO_BASE64_BENCH(BM_Encode);
 BRENVO_BASE64_BENCH(BM_OpenSslEncode);
 BRENVO_BASE64_BENCH(BM_Decode);

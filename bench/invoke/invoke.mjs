@@ -1,11 +1,12 @@
 // One command's round trip from the page, the median over 1,000 calls made one after the other:
 // Brenvo (a command of its own, through the access check and a worker thread, and a command the
 // shell answers itself) beside a bare web-channel echo.
-// Usage: node invoke.mjs BRENVO CHANNEL_ECHO [CALLS]
+// Usage: node invoke.mjs BRENVO CHANNEL_ECHO [CALLS] [ROUNDS] [--json]
 
 import { harness, median, percentile, start, stopProcess } from '../startup/measure.mjs';
 
-const [brenvo, echo, callsText] = process.argv.slice(2);
+const json = process.argv.includes('--json');
+const [brenvo, echo, callsText, roundsText] = process.argv.slice(2).filter((a) => a !== '--json');
 const calls = Number(callsText || 1000);
 
 // The page measures; `call` is the round trip under test.
@@ -50,9 +51,9 @@ const cases = [
   { label: 'bare web-channel echo', binary: echo, query: 'echo=1', argument: true },
 ];
 
-// Three rounds, the cases taking turns, so that a busy moment of the machine does not fall on one
-// case alone; each figure is the median of the rounds' medians.
-const rounds = 3;
+// Rounds (three unless told), the cases taking turns, so that a busy moment of the machine does not
+// fall on one case alone; each figure is the median of the rounds' medians.
+const rounds = Number(roundsText || 3);
 const samples = Object.fromEntries(cases.map((entry) => [entry.label, { medians: [], p90s: [] }]));
 try {
   for (let round = 0; round < rounds; round++) {
@@ -71,6 +72,11 @@ try {
   await harness.stopAll();
   await origin.close();
   await scratch.remove();
+}
+if (json) {
+  console.log(JSON.stringify({ rounds, own: samples[cases[0].label].medians, shell: samples[cases[1].label].medians,
+                               echo: samples[cases[2].label].medians }));
+  process.exit(0);
 }
 const figure = (label) => median(samples[label].medians);
 for (const entry of cases) {

@@ -34,7 +34,7 @@ export function start(binary, args, { display, home, origin, url }) {
     BRENVO_URL: url,
   };
   if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-  return spawn(binary, args, { env, stdio: "ignore" });
+  return spawn(binary, args, { env, stdio: ["ignore", "ignore", process.env.BRENVO_BENCH_VERBOSE ? "inherit" : "ignore"] });
 }
 
 // Proportional set size of the process and all its descendants, in MiB.

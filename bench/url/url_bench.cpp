@@ -1,9 +1,13 @@
-// parse_url against QUrl (strict mode) and libcurl's curl_url on the same inputs, plus the cost
-// of one compiled URL pattern test. Prints nanoseconds per URL and the ratios after the run.
+// parse_url against ada (the reference WHATWG parser, compiled into this benchmark only), QUrl
+// (strict mode) and libcurl's curl_url on the same inputs, plus the cost of one compiled URL
+// pattern test. Prints nanoseconds per URL and the ratios after the run.
 //
-// Each library parses every input into a fresh result object (a Url, a QUrl, a CURLU handle),
-// since that is what one parse of one address costs a caller. Bases are parsed beforehand.
+// Each library parses every input into a fresh result object (a Url, an ada::url_aggregator, a
+// QUrl, a CURLU handle), since that is what one parse of one address costs a caller. Bases are
+// parsed beforehand. ada's runs also count the inputs whose result differs from parse_url's
+// ("mismatches": a refusal on one side only, or another serialisation).
 
+#include <ada.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -65,6 +69,37 @@ void BM_Wpt_Brenvo(benchmark::State& state) {
     }
   }
   set_url_count(state, wpt().size());
+}
+
+// The inputs whose ada result differs from parse_url's: a refusal on one side only, or another href.
+std::size_t count_mismatches(std::string_view input, const Url* base, const ada::url_aggregator* ada_base) {
+  const auto ours = parse_url(input, base);
+  const auto theirs = ada::parse<ada::url_aggregator>(input, ada_base);
+  if (bool(ours) != bool(theirs)) return 1;
+  return ours && ours->href() != theirs->get_href() ? 1 : 0;
+}
+
+void BM_Wpt_Ada(benchmark::State& state) {
+  std::vector<std::optional<ada::url_aggregator>> bases;
+  std::size_t mismatches = 0;
+  for (const auto& input : wpt()) {
+    auto base = input.base ? ada::parse<ada::url_aggregator>(*input.base) : ada::result<ada::url_aggregator>();
+    bases.push_back(input.base && base ? std::optional<ada::url_aggregator>(std::move(*base)) : std::nullopt);
+    // A base that neither side can parse makes the input one that is not run at all.
+    const auto our_base = input.base ? parse_url(*input.base) : brenvo::Result<Url>(brenvo::fail("none"));
+    if (input.base && (bool(our_base) != bases.back().has_value())) ++mismatches;
+    if (input.base && !our_base) continue;
+    mismatches += count_mismatches(input.input, input.base ? &*our_base : nullptr,
+                                   bases.back() ? &*bases.back() : nullptr);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < wpt().size(); ++i) {
+      auto url = ada::parse<ada::url_aggregator>(wpt()[i].input, bases[i] ? &*bases[i] : nullptr);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  set_url_count(state, wpt().size());
+  state.counters["mismatches"] = static_cast<double>(mismatches);
 }
 
 void BM_Wpt_QUrl(benchmark::State& state) {
@@ -129,6 +164,24 @@ void parse_all_brenvo(benchmark::State& state) {
 }
 
 template <Corpus inputs>
+void parse_all_ada(benchmark::State& state) {
+  std::size_t rejected = 0;
+  std::size_t mismatches = 0;
+  for (const auto& input : inputs()) {
+    rejected += ada::parse<ada::url_aggregator>(input) ? 0 : 1;
+    mismatches += count_mismatches(input, nullptr, nullptr);
+  }
+  for (auto _ : state) {
+    for (const auto& input : inputs()) {
+      auto url = ada::parse<ada::url_aggregator>(input);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  set_url_count(state, inputs().size(), rejected);
+  state.counters["mismatches"] = static_cast<double>(mismatches);
+}
+
+template <Corpus inputs>
 void parse_all_qurl(benchmark::State& state) {
   std::size_t rejected = 0;
   for (const auto& input : inputs()) {
@@ -163,9 +216,11 @@ void parse_all_curl(benchmark::State& state) {
 }
 
 void BM_Corpus_Brenvo(benchmark::State& state) { parse_all_brenvo<corpus>(state); }
+void BM_Corpus_Ada(benchmark::State& state) { parse_all_ada<corpus>(state); }
 void BM_Corpus_QUrl(benchmark::State& state) { parse_all_qurl<corpus>(state); }
 void BM_Corpus_Curl(benchmark::State& state) { parse_all_curl<corpus>(state); }
 void BM_DistinctIdn_Brenvo(benchmark::State& state) { parse_all_brenvo<idn_corpus>(state); }
+void BM_DistinctIdn_Ada(benchmark::State& state) { parse_all_ada<idn_corpus>(state); }
 void BM_DistinctIdn_QUrl(benchmark::State& state) { parse_all_qurl<idn_corpus>(state); }
 void BM_DistinctIdn_Curl(benchmark::State& state) { parse_all_curl<idn_corpus>(state); }
 
@@ -225,12 +280,15 @@ void BM_Adversarial_PatternTest(benchmark::State& state) {
 BENCHMARK(BM_Adversarial_PatternTest)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Wpt_Brenvo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Wpt_Ada)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Wpt_QUrl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Wpt_Curl)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Corpus_Ada)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctIdn_Ada)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_PagePatternTest)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -262,7 +320,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* set : {"Wpt", "Corpus", "DistinctIdn"}) {
       const std::string ours = std::string("BM_") + set + "_Brenvo";
       const auto base = ns_per_url_.find(ours);
-      for (const char* library : {"Brenvo", "QUrl", "Curl"}) {
+      for (const char* library : {"Brenvo", "Ada", "QUrl", "Curl"}) {
         const auto entry = ns_per_url_.find(std::string("BM_") + set + "_" + library);
         if (entry == ns_per_url_.end()) continue;
         const double ratio = base == ns_per_url_.end() ? 0 : entry->second / base->second;

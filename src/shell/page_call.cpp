@@ -1,10 +1,13 @@
 #include "shell/page_call.h"
 
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "formats/json_parse.h"
 #include "shell/command_frame.h"
+#include "shell/runtime.h"
 
 namespace brenvo::shell {
 namespace {
@@ -38,37 +41,80 @@ std::string not_available_text(std::string_view key) {
   return text;
 }
 
-void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
-                      const PageOrigin& origin, std::string name, std::string_view args_json,
-                      Responder responder) {
+namespace {
+
+CommandCall make_call(AppHandle& app, const PageCaller& caller, std::string name, Responder responder) {
   CommandCall call;
   call.name = std::move(name);
   call.app = &app;
   call.webview_label = caller.webview_label;
   call.window = caller.window;
   call.responder = std::move(responder);
+  return call;
+}
 
-  const std::string_view window_label = caller.window ? std::string_view(caller.window->label)
-                                                      : std::string_view(caller.webview_label);
+// Step 1: true when admitted (the rules are in the call); otherwise the call is answered.
+bool admit(const PageCallRoutes& routes, CommandCall& call, const PageOrigin& origin) {
+  const std::string_view window_label = call.window ? std::string_view(call.window->label)
+                                                    : std::string_view(call.webview_label);
   auto admitted = routes.admit(call.name, window_label, call.webview_label, origin);
   if (!admitted) {
     answer_invoke(call, Failure{CommandError(std::move(admitted).error())});
-    return;
+    return false;
   }
   call.rules = std::move(admitted).value();
+  return true;
+}
 
-  auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+// Step 2: true when the arguments are JSON (now in the call); otherwise the call is answered.
+bool take_args(CommandCall& call, std::string_view args_json) {
+  auto args = formats::parse_json_text(args_json);
   if (args.is_discarded()) {
     answer_invoke(call, Failure{CommandError("invalid args for command `" + call.name + "`: not valid JSON")});
-    return;
+    return false;
   }
   call.args = std::move(args);
+  return true;
+}
 
+// Step 3.
+void route(const PageCallRoutes& routes, CommandCall& call) {
   if (std::string_view(call.name).starts_with(kShellCommandPrefix)) {
     route_once(call, routes.shell_commands, not_available_text);
   } else {
     route_once(call, routes.own_commands, not_found_text);
   }
+}
+
+}  // namespace
+
+void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
+                      const PageOrigin& origin, std::string name, std::string_view args_json,
+                      Responder responder) {
+  CommandCall call = make_call(app, caller, std::move(name), std::move(responder));
+  if (!admit(routes, call, origin)) return;
+  if (!take_args(call, args_json)) return;
+  route(routes, call);
+}
+
+void handle_owned_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
+                            const PageOrigin& origin, std::string name, std::string args_json,
+                            Responder responder) {
+  if (args_json.size() < kWorkerParseBytes || !routes.to_event_loop) {
+    handle_page_call(routes, app, caller, origin, std::move(name), args_json, std::move(responder));
+    return;
+  }
+  // Shared, since the tasks that carry it are copyable; only one of them holds it at a time.
+  auto call = std::make_shared<CommandCall>(make_call(app, caller, std::move(name), std::move(responder)));
+  if (!admit(routes, *call, origin)) return;
+  spawn_task([&routes, to_event_loop = routes.to_event_loop, call, text = std::move(args_json)]() mutable {
+    const bool parsed = take_args(*call, text);
+    // The text can be as large as a file; it goes before the call waits for the event loop.
+    std::string().swap(text);
+    if (!parsed) return;
+    // `routes` outlives the event loop, and the task runs only while the loop does.
+    to_event_loop([&routes, call] { route(routes, *call); });
+  });
 }
 
 }  // namespace brenvo::shell

@@ -8,9 +8,12 @@
 // by the pipeline, or by the command that took it.
 //
 // Threads: runs on the thread the call arrived on (the event-loop thread); the admission and
-// both routes are called there, once per call at most.
+// both routes are called there, once per call at most. The arguments of a large call handed over
+// whole (handle_owned_page_call) are parsed on a worker thread, so that the event loop never
+// waits for the JSON of a whole file; the call comes back to the event loop to be routed.
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,11 +51,20 @@ using Admission = std::function<Result<std::any>(std::string_view key, std::stri
 // the shell now owns it; false when the shell carries out no command of that key.
 using ShellCommandHandler = std::function<bool(CommandCall& call)>;
 
+// Queues a task to run later on the event-loop thread (dropped once the loop has ended).
+using EventLoopPost = std::function<void(std::function<void()>)>;
+
 struct PageCallRoutes {
   Admission admit;                     // required
   InvokeHandler own_commands;          // the program's dispatcher (`AppBuilder::set_invoke_handler`)
   ShellCommandHandler shell_commands;  // the shell's own commands
+  // How a call whose arguments were parsed on a worker comes back to be routed; without it,
+  // every call's arguments are parsed where the call arrived.
+  EventLoopPost to_event_loop;
 };
+
+// Arguments of at least this many bytes, handed over whole, are parsed on a worker thread.
+inline constexpr std::size_t kWorkerParseBytes = 256 * 1024;
 
 // The answer of an admitted "plugin:" key that the shell carries out no command for:
 // "Command " + key + " is not available in this shell".
@@ -68,5 +80,13 @@ std::string not_available_text(std::string_view key);
 void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
                       const PageOrigin& origin, std::string name, std::string_view args_json,
                       Responder responder);
+
+// The same pipeline, with the same answers in the same order, for a call whose arguments' text
+// is handed over. Admission happens here and now; arguments of kWorkerParseBytes or more (when
+// `routes.to_event_loop` is set) are parsed on a worker, which answers a text that is not JSON
+// itself, and the call is then routed on the event-loop thread.
+void handle_owned_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
+                            const PageOrigin& origin, std::string name, std::string args_json,
+                            Responder responder);
 
 }  // namespace brenvo::shell

@@ -1,6 +1,8 @@
 // The arguments of a page call as the bridge receives them: JSON text, parsed without
 // exceptions, then described and decoded as the commands take their text, number and file
-// arguments. Property: the JSON string writer's output reads back as the same valid text.
+// arguments. Properties: the JSON string writer's output reads back as the same valid text, and
+// the arguments parser's fast path for long strings (taken here for every string) accepts and
+// gives exactly what the general parser does.
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,7 @@
 #include "fuzz_input.h"
 #include "shell/command_frame.h"
 #include "formats/json.h"
+#include "formats/json_parse.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::as_text(data, size);
   check_json_string(text);
   auto args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const auto fast = brenvo::formats::parse_json_text(text, 1);
+  if (fast.is_discarded() != args.is_discarded() || (!args.is_discarded() && fast != args)) {
+    brenvo::fuzz::property_failed("the fast arguments parser gives the general parser's value", std::string(text));
+  }
   if (args.is_discarded()) return 0;
   visit(args, 0);
 

@@ -6,6 +6,8 @@ import { eventually, newShellPage, toastTexts, useBrowserAndServer } from './sup
 
 // Every byte value, more than one 8192-byte chunk of the Base64 encoder.
 const BINARY = Buffer.from(Array.from({ length: 20000 }, (_, i) => (i * 7 + (i >> 8)) % 256));
+// Large enough to be encoded in several steps, the last one of a length that is no multiple of 3.
+const LARGE_BINARY = Buffer.from(Array.from({ length: 3 * 3 * 64 * 1024 + 2 }, (_, i) => (i * 13 + (i >> 9)) % 256));
 
 const shared = useBrowserAndServer((server) => {
   server.route('/files/report', {
@@ -14,6 +16,7 @@ const shared = useBrowserAndServer((server) => {
   });
   server.route('/files/plain/statement.csv', { headers: { 'content-type': 'text/csv' }, body: 'a,b\n1,2\n' });
   server.route('/files/binary', { headers: { 'content-type': 'application/octet-stream' }, body: BINARY });
+  server.route('/files/large', { headers: { 'content-type': 'application/octet-stream' }, body: LARGE_BINARY });
   server.route('/files/missing', { status: 404, body: 'gone' });
   server.route('/files/broken', { status: 500, body: 'broken' });
   server.route('/site/downloads/guide.pdf', { body: 'guide' });
@@ -177,6 +180,9 @@ test('bytes reach the native side as padded standard Base64', async () => {
     await shell.page.waitForFunction(() => window.__transportCalls.length === 1);
     assert.equal((await saveCalls(shell))[0].dataB64, BINARY.toString('base64'));
     assert.ok(shell.consoleLines.some((line) => line.text === '[Download] Got 20000 bytes as data.bin'));
+    await shell.page.evaluate(() => window.__desktopDownload('/files/large', 'large.bin'));
+    await shell.page.waitForFunction(() => window.__transportCalls.length === 2);
+    assert.equal((await saveCalls(shell))[1].dataB64, LARGE_BINARY.toString('base64'));
   } finally {
     await shell.close();
   }

@@ -174,14 +174,61 @@
     return fallback || 'download';
   }
 
-  function arrayBufferToBase64(buffer) {
-    var bytes = new Uint8Array(buffer);
+  // Base64 of a file as its bytes arrive: each piece of the body is encoded when it comes (its
+  // last one or two bytes wait for the next piece, so that the texts join into the text of the
+  // whole), and the page never holds up its input for the encoding of a whole file at once.
+  function Base64Encoder() {
+    this.texts = [];
+    this.carry = new Uint8Array(0);
+    this.byteLength = 0;
+  }
+
+  Base64Encoder.prototype.add = function (piece) {
+    this.byteLength += piece.length;
+    var bytes = piece;
+    if (this.carry.length) {
+      bytes = new Uint8Array(this.carry.length + piece.length);
+      bytes.set(this.carry);
+      bytes.set(piece, this.carry.length);
+    }
+    var whole = bytes.length - (bytes.length % 3);
+    if (whole) this.texts.push(bytesToBase64(bytes.subarray(0, whole)));
+    this.carry = bytes.slice(whole);
+  };
+
+  Base64Encoder.prototype.finish = function () {
+    if (this.carry.length) this.texts.push(bytesToBase64(this.carry));
+    this.carry = new Uint8Array(0);
+    return this.texts.join('');
+  };
+
+  function bytesToBase64(bytes) {
     var CHUNK = 8192;
     var chunks = [];
     for (var start = 0; start < bytes.length; start += CHUNK) {
       chunks.push(String.fromCharCode.apply(null, bytes.subarray(start, start + CHUNK)));
     }
     return btoa(chunks.join(''));
+  }
+
+  // Reads the body piece by piece into the encoder; resolves with the encoder once it is all in.
+  function encodeBody(response) {
+    var encoder = new Base64Encoder();
+    if (!response.body || typeof response.body.getReader !== 'function') {
+      return response.arrayBuffer().then(function (buffer) {
+        encoder.add(new Uint8Array(buffer));
+        return encoder;
+      });
+    }
+    var reader = response.body.getReader();
+    function next() {
+      return reader.read().then(function (result) {
+        if (result.done) return encoder;
+        encoder.add(result.value);
+        return next();
+      });
+    }
+    return next();
   }
 
   // The native side rejects with plain text; fetch and the page reject with Errors.
@@ -191,15 +238,16 @@
     return '';
   }
 
-  // Fetches url with the page's own credentials; resolves with {name, bytes}.
+  // Fetches url with the page's own credentials; resolves with {name, base64}, the bytes
+  // encoded as they arrived.
   function fetchFile(address, fallbackName, logProgress) {
     return fetch(address, {credentials: 'same-origin'}).then(function (response) {
       if (logProgress) console.log('[Download] Response:', response.status);
       if (!response.ok) throw new Error('HTTP ' + response.status);
       var name = filenameFromHeaders(response, fallbackName);
-      return response.arrayBuffer().then(function (bytes) {
-        if (logProgress) console.log('[Download] Got', bytes.byteLength, 'bytes as', name);
-        return {name: name, bytes: bytes};
+      return encodeBody(response).then(function (encoder) {
+        if (logProgress) console.log('[Download] Got', encoder.byteLength, 'bytes as', name);
+        return {name: name, base64: encoder.finish()};
       });
     });
   }
@@ -207,7 +255,7 @@
   function sendFile(cmd, file) {
     var invoke = getInvoke();
     if (!invoke) throw new Error(NOT_AVAILABLE);
-    return invoke(cmd, {filename: file.name, dataB64: arrayBufferToBase64(file.bytes)});
+    return invoke(cmd, {filename: file.name, dataB64: file.base64});
   }
 
   window.__desktopDownload = function (url, hintedName) {

@@ -38,9 +38,11 @@ QtApp::QtApp(std::unique_ptr<context::AppContext> context, Admission admit, Invo
              std::vector<std::string> args)
     : context_(std::move(context)),
       routes_{std::move(admit), std::move(invoke_handler),
-              [this](CommandCall& call) { return run_shell_command(*this, call); }},
+              [this](CommandCall& call) { return run_shell_command(*this, call); }, {}},
       args_(std::move(args)),
-      gui_(std::make_shared<GuiThread>()) {}
+      gui_(std::make_shared<GuiThread>()) {
+  routes_.to_event_loop = [gui = gui_](std::function<void()> task) { gui->post(std::move(task)); };
+}
 
 QtApp::~QtApp() = default;
 
@@ -272,11 +274,11 @@ bool QtApp::admits_window_move(WebViewWindow& window) {
   return qt::admits_window_move(context_->access_check, window.label(), window.page_origin());
 }
 
-void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
                              Responder responder) {
   const PageCaller caller{window.label(), window.ref()};
-  shell::handle_page_call(routes_, *this, caller, window.page_origin(), std::move(name), args_json,
-                          std::move(responder));
+  shell::handle_owned_page_call(routes_, *this, caller, window.page_origin(), std::move(name),
+                                std::move(args_json), std::move(responder));
 }
 
 // ---- application ----

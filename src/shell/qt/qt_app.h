@@ -61,7 +61,7 @@ class QtApp final : public AppHandle {
 
   // GUI thread: takes a page call from `window`'s page through the page-call pipeline, with the
   // origin of the page the window shows now; the answer leaves through `responder`.
-  void handle_page_call(WebViewWindow& window, std::string name, std::string_view args_json,
+  void handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
                         Responder responder);
 
   // GUI thread: whether `window`'s page may start a window move (the title bar's drag region).

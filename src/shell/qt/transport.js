@@ -1,5 +1,8 @@
 // The page end of the command bridge: window.__hostShellTransport carries calls to the native
 // side over the web channel and hands each answer to its callback, exactly once.
+// Large texts cross in slices, in both directions: the arguments of a large call leave a few
+// slices per task of the page (the page's input is handled between them), and a large answer
+// arrives as slices that are joined here before its callback runs.
 (function () {
   'use strict';
   if (window.__hostShellTransport) return;
@@ -19,6 +22,19 @@
     return bytes[0].toString(36) + bytes[1].toString(36);
   })();
   var unavailable = null; // the reason, once it is known that no channel will connect
+  var SLICE_CHARS = 512 * 1024;  // the largest text one message carries
+  var SLICE_TASK_MS = 8;         // how long one task of the page sends slices before it yields
+  var answerParts = Object.create(null);  // call id -> the slices of its answer so far
+  // Runs a function in a task of its own, soon: unlike a timer, never held back to 4 ms.
+  var soon = (function () {
+    var queue = [];
+    var port = new MessageChannel();
+    port.port1.onmessage = function () { queue.shift()(); };
+    return function (fn) {
+      queue.push(fn);
+      port.port2.postMessage(null);
+    };
+  })();
 
   function settle(id, ok, body) {
     if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
@@ -32,7 +48,42 @@
   }
 
   function deliver(id, cmd, argsText) {
-    bridge.invoke(cmd, argsText, id);
+    if (argsText.length <= SLICE_CHARS) {
+      bridge.invoke(cmd, argsText, id);
+      return;
+    }
+    sendSlices(id, cmd, argsText, 0);
+  }
+
+  // Sends the slices of argsText from `from` on for a while, then yields to the page's other
+  // work and goes on in a later task; the call itself follows the last slice.
+  function sendSlices(id, cmd, argsText, from) {
+    var began = Date.now();
+    while (from < argsText.length) {
+      var to = Math.min(argsText.length, from + SLICE_CHARS);
+      // A slice never ends between the two halves of a surrogate pair.
+      var last = argsText.charCodeAt(to - 1);
+      if (to < argsText.length && last >= 0xD800 && last <= 0xDBFF) to -= 1;
+      bridge.invokePart(id, argsText.slice(from, to));
+      from = to;
+      if (from < argsText.length && Date.now() - began >= SLICE_TASK_MS) {
+        var next = from;
+        soon(function () { sendSlices(id, cmd, argsText, next); });
+        return;
+      }
+    }
+    bridge.invokeAssembled(cmd, id);
+  }
+
+  function addAnswerPart(id, slice) {
+    if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
+    (answerParts[id] || (answerParts[id] = [])).push(slice);
+  }
+
+  function settleFromParts(id, ok) {
+    var parts = answerParts[id] || [];
+    delete answerParts[id];
+    settle(id, ok, parts.join(''));
   }
 
   function failWaiting(reason) {
@@ -54,6 +105,8 @@
         return;
       }
       bridge.answered.connect(settle);
+      bridge.answeredPart.connect(addAnswerPart);
+      bridge.answeredInParts.connect(settleFromParts);
       var sends = waiting;
       waiting = [];
       sends.forEach(function (send) { send.run(); });

@@ -13,6 +13,8 @@ function read(path) {
 
 export const bridgeScript = read(requiredPath('BRENVO_BRIDGE_SCRIPT'));
 export const titleBarScript = read(requiredPath('BRENVO_TITLE_BAR_SCRIPT'));
+// The Qt shell's native transport (the page end of its web channel).
+export const transportScript = read(requiredPath('BRENVO_TRANSPORT_SCRIPT'));
 
 // core, deepLink, dialog, notification, shell, windowState: the order the shell adds them in.
 export const globalApiScripts = requiredPath('BRENVO_GLOBAL_API_SCRIPTS').split(':').map(read);

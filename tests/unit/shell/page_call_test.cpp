@@ -26,6 +26,9 @@ struct Routes {
   std::vector<std::string> own_calls;
   std::optional<std::string> seen_rules;
   std::optional<std::string> seen_label_arg;
+  // Whether every route ran on the event-loop thread (the owned path routes there).
+  bool routed_off_loop = false;
+  testing::EventLoopThread* loop = nullptr;
 
   PageCallRoutes make() {
     PageCallRoutes routes;
@@ -40,12 +43,14 @@ struct Routes {
       return std::any(std::string("rules of ") + std::string(key));
     };
     routes.shell_commands = [this](CommandCall& call) {
+      if (loop && !loop->on_loop_thread()) routed_off_loop = true;
       shell_calls.push_back(call.name);
       if (call.name != "plugin:window|title") return false;
       answer_invoke(call, std::string("\"Brenvo\""));
       return true;
     };
     routes.own_commands = [this](CommandCall& call) {
+      if (loop && !loop->on_loop_thread()) routed_off_loop = true;
       own_calls.push_back(call.name);
       if (const auto* rules = std::any_cast<std::string>(&call.rules)) seen_rules = *rules;
       const auto& args = std::get<nlohmann::json>(call.args);
@@ -59,6 +64,7 @@ struct Routes {
       spawn_command_task(std::move(call), [](CommandCall&) -> CommandResult { return null_body(); });
       return true;
     };
+    if (loop) routes.to_event_loop = [loop = loop](std::function<void()> task) { loop->post(std::move(task)); };
     return routes;
   }
 };
@@ -81,21 +87,38 @@ class PageCallTest : public ::testing::Test {
     sent.answers = probe.answer_count();
     return sent;
   }
+  // The same call handed over whole, as the shell's bridge does, from the event-loop thread.
+  Sent send_owned(const std::string& name, std::string args_json) {
+    CallProbe probe;
+    auto responder = testing::make_call(app, "", {}, std::nullopt, probe).responder;
+    routes.loop = &app.loop();
+    const PageCallRoutes page_routes = routes.make();
+    app.on_loop([&] {
+      handle_owned_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}}, local_page(), name,
+                             std::move(args_json), std::move(responder));
+    });
+    Sent sent;
+    sent.answer = probe.wait(std::chrono::seconds(5));
+    app.drain();
+    sent.answers = probe.answer_count();
+    return sent;
+  }
   static PageOrigin local_page() { return PageOrigin{true, std::nullopt}; }
 
   testing::FakeApp app;
   Routes routes;
 };
 
-TEST_F(PageCallTest, EachCallEndsInExactlyOneAnswer) {
-  struct Case {
-    const char* what;
-    std::string name;
-    std::string args;
-    bool ok;
-    std::string body;
-  };
-  const std::vector<Case> cases = {
+struct Case {
+  const char* what;
+  std::string name;
+  std::string args;
+  bool ok;
+  std::string body;
+};
+
+const std::vector<Case>& answer_cases() {
+  static const std::vector<Case> cases = {
       {"refused", "refused_command", "{}", false, "Command refused_command not allowed by ACL"},
       {"refused before its arguments are read", "refused_too", "{", false, "Command refused_too not allowed by ACL"},
       {"bad JSON", "print_pdf", "{\"path\":", false, "invalid args for command `print_pdf`: not valid JSON"},
@@ -106,7 +129,11 @@ TEST_F(PageCallTest, EachCallEndsInExactlyOneAnswer) {
       {"own command", "print_pdf", "{\"path\":\"a.pdf\"}", true, "null"},
       {"a command that throws", "throws", "{}", false, "Command throws failed with an internal error"},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST_F(PageCallTest, EachCallEndsInExactlyOneAnswer) {
+  for (const Case& c : answer_cases()) {
     SCOPED_TRACE(c.what);
     const Sent sent = send(c.name, c.args);
     ASSERT_TRUE(sent.answer);
@@ -115,6 +142,25 @@ TEST_F(PageCallTest, EachCallEndsInExactlyOneAnswer) {
     app.drain();
     EXPECT_EQ(sent.answers, 1u);
   }
+}
+
+// Large arguments are parsed on a worker: the answers and their order of checks stay the same,
+// and the routes still run on the event-loop thread.
+TEST_F(PageCallTest, LargeArgumentsHandedOverGiveTheSameAnswersAndRouteOnTheLoop) {
+  for (const bool large : {false, true}) {
+    for (const Case& c : answer_cases()) {
+      SCOPED_TRACE(std::string(c.what) + (large ? ", large" : ", small"));
+      // JSON allows any amount of white space after the value.
+      const std::string padding(large ? kWorkerParseBytes : 0, ' ');
+      const Sent sent = send_owned(c.name, c.args + padding);
+      ASSERT_TRUE(sent.answer);
+      EXPECT_EQ(sent.answer->ok, c.ok);
+      EXPECT_EQ(sent.answer->body, c.body);
+      EXPECT_EQ(sent.answers, 1u);
+    }
+  }
+  EXPECT_FALSE(routes.routed_off_loop);
+  EXPECT_FALSE(routes.own_calls.empty());
 }
 
 TEST_F(PageCallTest, EachCallReachesOneRouteOnlyOnceAdmittedAndDecoded) {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the program and every benchmark in Release (in its own build folder), runs each benchmark
+# beside its peer in the same run, the two taking turns, and prints one table.
+# Usage: bench/run.sh          (BRENVO_BENCH_BUILD_DIR, BRENVO_JOBS and BRENVO_BENCH_ROUNDS change
+#                               the build folder, the build's jobs and the rounds of the program runs)
+# Not part of the test command: it takes some 15 minutes on two cores.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BRENVO_BENCH_BUILD_DIR:-$root/build-bench}"
+jobs="${BRENVO_JOBS:-3}"
+rounds="${BRENVO_BENCH_ROUNDS:-7}"
+results="$build/bench-results"
+
+"$root/scripts/install-deps.sh"
+[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$jobs" --target brenvo bench_channel_echo bench_bare_webengine \
+  base64_bench url_bench save_bench watch_bench
+mkdir -p "$results"
+rm -f "$results"/*.json
+
+# Google Benchmark programs: every repetition reported, in a random interleaved order, so that
+# ours and the peer's runs share the machine's busy moments.
+gbench() {
+  local name="$1" program="$2"
+  shift 2
+  echo "== $name" >&2
+  "$program" --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log"
+}
+gbench base64 "$build/bench/base64/base64_bench" --benchmark_filter='BM_(OpenSsl)?Encode/'
+gbench url "$build/bench/url/url_bench" --benchmark_filter='BM_(Wpt|Corpus|DistinctIdn)_(Brenvo|Ada)/'
+gbench watch "$build/bench/watch/watch_bench" --benchmark_filter='BM_(ScanWatchFolder|FindPrintf)(/|$)'
+gbench save "$build/bench/save/save_bench" --benchmark_filter='BM_(SaveToDownloads|PlainWrite)/'
+
+# The real program under Xvfb, beside its peers.
+echo "== invoke" >&2
+node "$root/bench/invoke/invoke.mjs" "$build/brenvo" "$build/bench/invoke/bench_channel_echo" 1000 "$rounds" --json \
+  >"$results/invoke.json"
+echo "== startup" >&2
+node "$root/bench/startup/startup.mjs" "$build/brenvo" "$build/bench/startup/bench_bare_webengine" "$rounds" --json \
+  >"$results/startup.json"
+echo "== download" >&2
+node "$root/bench/download/download.mjs" "$build/brenvo" "${BRENVO_BENCH_DOWNLOAD_ROUNDS:-5}" >"$results/download.json"
+
+node "$root/bench/table.mjs" "$results"

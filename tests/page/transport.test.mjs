@@ -1,0 +1,84 @@
+// The Qt shell's page transport over a stand-in web channel: small calls in one message, large
+// arguments in slices that join into the text sent, never cut inside a character, and large
+// answers joined from their slices before the callback runs, once.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { newShellPage, useBrowserAndServer } from './support/browser.mjs';
+import { transportScript } from './support/scripts.mjs';
+
+let pageUrl;
+const shared = useBrowserAndServer((server) => {
+  pageUrl = server.page('/transport.html', '<!doctype html><html><head></head><body></body></html>');
+});
+
+// A web channel whose hostBridge records what it is sent and lets the test emit its signals.
+function installStandInChannel() {
+  const sent = [];
+  const signal = () => {
+    const handlers = [];
+    return { connect: (h) => handlers.push(h), emit: (...args) => handlers.forEach((h) => h(...args)) };
+  };
+  const hostBridge = {
+    invoke: (cmd, text, id) => sent.push({ kind: 'invoke', cmd, text, id }),
+    invokePart: (id, slice) => sent.push({ kind: 'part', id, slice }),
+    invokeAssembled: (cmd, id) => sent.push({ kind: 'assembled', cmd, id }),
+    answered: signal(),
+    answeredPart: signal(),
+    answeredInParts: signal(),
+  };
+  window.__sent = sent;
+  window.__hostBridge = hostBridge;
+  window.qt = { webChannelTransport: {} };
+  window.QWebChannel = function (transport, ready) {
+    setTimeout(() => ready({ objects: { hostBridge } }), 0);
+  };
+}
+
+test('transport: slices of large arguments and answers join into the whole text', async () => {
+  const shell = await newShellPage(shared.browser, { transport: false, globalApi: false, bridge: false });
+  try {
+    await shell.page.addInitScript(installStandInChannel);
+    await shell.page.addInitScript({ content: transportScript });
+    await shell.page.goto(pageUrl);
+    const seen = await shell.page.evaluate(async () => {
+      const transport = window.__hostShellTransport;
+      const sliceChars = 512 * 1024;
+      // A surrogate pair right across where the first slice would end.
+      const large = 'a'.repeat(sliceChars - 1) + '\u{1F600}' + 'b'.repeat(2 * sliceChars);
+      const answers = [];
+      transport.send('small', '{"x":1}', (ok, body) => answers.push(['small', ok, body]));
+      transport.send('large', large, (ok, body) => answers.push(['large', ok, body.length]));
+      // Let the slices that yield in between go out.
+      while (!window.__sent.some((m) => m.kind === 'assembled')) await new Promise((r) => setTimeout(r, 10));
+      const parts = window.__sent.filter((m) => m.kind === 'part');
+      const small = window.__sent.find((m) => m.kind === 'invoke');
+      const assembled = window.__sent.find((m) => m.kind === 'assembled');
+      const bridge = window.__hostBridge;
+      // The large call's answer in three slices, then a stray second answer that must not count.
+      bridge.answeredPart.emit(assembled.id, '"' + 'c'.repeat(10));
+      bridge.answeredPart.emit(assembled.id, 'd'.repeat(10));
+      bridge.answeredPart.emit(assembled.id, '"');
+      bridge.answeredInParts.emit(assembled.id, true);
+      bridge.answered.emit(assembled.id, false, 'again');
+      bridge.answered.emit(small.id, true, 'null');
+      return {
+        smallText: small.text,
+        joined: parts.map((p) => p.slice).join('') === large,
+        sameId: parts.every((p) => p.id === assembled.id),
+        longest: Math.max(...parts.map((p) => p.slice.length)),
+        cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
+        assembledCmd: assembled.cmd,
+        answers,
+      };
+    });
+    assert.equal(seen.smallText, '{"x":1}');
+    assert.ok(seen.joined, 'the slices join into the text sent');
+    assert.ok(seen.sameId);
+    assert.ok(seen.longest <= 512 * 1024);
+    assert.equal(seen.cutInsidePair, false);
+    assert.equal(seen.assembledCmd, 'large');
+    assert.deepEqual(seen.answers, [['large', true, 22], ['small', true, 'null']]);
+  } finally {
+    await shell.context.close();
+  }
+});
