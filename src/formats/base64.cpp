@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "formats/fill_buffer.h"
+
 namespace brenvo::formats {
 namespace {
 
@@ -130,7 +132,8 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   // group's bytes and the spare byte that store_group writes.
   const std::size_t final_start = leftover == 0 ? length - 4 : length - leftover;
   const std::size_t body_bytes = final_start / 4 * 3;
-  std::vector<std::uint8_t> out(body_bytes + 4);
+  std::vector<std::uint8_t> out;
+  resize_for_filling(out, body_bytes + 4);
 
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   std::uint8_t* dest = out.data();
@@ -185,7 +188,8 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
   const std::size_t size = bytes.size();
-  std::string out((size + 2) / 3 * 4, '\0');
+  std::string out;
+  resize_for_filling(out, (size + 2) / 3 * 4);
   const std::uint8_t* in = bytes.data();
   char* dest = out.data();
   std::size_t pos = 0;

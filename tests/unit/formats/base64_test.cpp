@@ -113,6 +113,19 @@ TEST(Base64Test, RoundTripsRandomData) {
   }
 }
 
+// Buffers of several MiB take the huge-page road; the text and the bytes are the same as ever.
+TEST(Base64Test, RoundTripsAFileOfSeveralMiB) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> data(9 * 1024 * 1024 + 2);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  const std::string text = base64_encode(data);
+  ASSERT_EQ(text.size(), (data.size() + 2) / 3 * 4);
+  EXPECT_EQ(text.substr(text.size() - 4, 4).back(), '=');
+  auto decoded = base64_decode(text);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_TRUE(*decoded == data);
+}
+
 // A fault anywhere in a long text is found at its exact offset, whichever group holds it.
 TEST(Base64Test, ReportsTheFirstFaultOfALongText) {
   std::vector<std::uint8_t> data(3000, 0x5A);
