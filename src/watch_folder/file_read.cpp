@@ -6,6 +6,7 @@
 #include "watch_folder/document_rules.h"
 #include "watch_folder/watch_config.h"
 #include "formats/base64.h"
+#include "formats/fill_buffer.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -121,6 +122,7 @@ std::string json_base64_body(std::span<const std::uint8_t> content) {
   constexpr std::size_t kSlice = 3 * 16 * 1024;
   std::string body;
   body.reserve((content.size() + 2) / 3 * 4 + 2);
+  formats::advise_huge_pages(body.data(), body.capacity());
   body += '"';
   for (std::size_t pos = 0; pos < content.size(); pos += kSlice) {
     body += formats::base64_encode(content.subspan(pos, std::min(kSlice, content.size() - pos)));

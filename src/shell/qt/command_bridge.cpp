@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fill_buffer.h"
 #include "shell/qt/gui_thread.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/web_view_window.h"
@@ -58,6 +59,23 @@ void CommandBridge::invoke(const QString& command, const QString& args_json, con
   app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
+namespace {
+
+// A large call's text grows by doubling, each new buffer advised for huge pages before the text
+// so far is copied into it: tens of MiB of arguments then cost a few dozen page faults.
+void append_slice(std::string& text, const std::string& slice) {
+  if (text.size() + slice.size() > text.capacity()) {
+    std::string grown;
+    grown.reserve(std::max(text.capacity() * 2, text.size() + slice.size()));
+    formats::advise_huge_pages(grown.data(), grown.capacity());
+    grown.append(text);
+    text.swap(grown);
+  }
+  text.append(slice);
+}
+
+}  // namespace
+
 void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
   auto found = partial_.find(call_id);
   if (found == partial_.end()) {
@@ -70,7 +88,7 @@ void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
     found = partial_.emplace(call_id, std::string()).first;
     partial_order_[call_id] = next_partial_++;
   }
-  found->second += slice.toStdString();
+  append_slice(found->second, slice.toStdString());
 }
 
 void CommandBridge::invokeAssembled(const QString& command, const QString& call_id) {
