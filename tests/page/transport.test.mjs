@@ -82,3 +82,40 @@ test('transport: slices of large arguments and answers join into the whole text'
     await shell.context.close();
   }
 });
+
+test('transport: a call given as pieces of its text is sent in the same slices as the joined text', async () => {
+  const shell = await newShellPage(shared.browser, { transport: false, globalApi: false, bridge: false });
+  try {
+    await shell.page.addInitScript(installStandInChannel);
+    await shell.page.addInitScript({ content: transportScript });
+    await shell.page.goto(pageUrl);
+    const seen = await shell.page.evaluate(async () => {
+      const transport = window.__hostShellTransport;
+      const sliceChars = 512 * 1024;
+      // Pieces of every size: tiny ones, one longer than a slice, a surrogate pair across a slice's end.
+      const pieces = ['{"n":"', 'x'.repeat(10), 'y'.repeat(sliceChars + 5), 'z'.repeat(sliceChars - 22) + '\u{1F600}',
+                      'w'.repeat(3 * sliceChars), '', '"}'];
+      const whole = pieces.join('');
+      transport.send('pieces', pieces, () => {});
+      transport.send('few', ['{"a":', '1}'], () => {});
+      while (window.__sent.filter((m) => m.kind === 'assembled' || m.kind === 'invoke').length < 2) {
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      const parts = window.__sent.filter((m) => m.kind === 'part');
+      return {
+        joined: parts.map((p) => p.slice).join('') === whole,
+        longest: Math.max(...parts.map((p) => p.slice.length)),
+        fewest: parts.length === Math.ceil(whole.length / sliceChars),
+        cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
+        small: window.__sent.find((m) => m.kind === 'invoke').text,
+      };
+    });
+    assert.ok(seen.joined, 'the slices join into the pieces joined');
+    assert.ok(seen.longest <= 512 * 1024);
+    assert.ok(seen.fewest, 'slices are filled across pieces');
+    assert.equal(seen.cutInsidePair, false);
+    assert.equal(seen.small, '{"a":1}');
+  } finally {
+    await shell.context.close();
+  }
+});

@@ -196,10 +196,12 @@
     this.carry = bytes.slice(whole);
   };
 
+  // The texts that, joined, are the Base64 of the whole file; left unjoined, as the transport can
+  // carry them as they are.
   Base64Encoder.prototype.finish = function () {
     if (this.carry.length) this.texts.push(bytesToBase64(this.carry));
     this.carry = new Uint8Array(0);
-    return this.texts.join('');
+    return this.texts;
   };
 
   function bytesToBase64(bytes) {
@@ -239,7 +241,7 @@
   }
 
   // Fetches url with the page's own credentials; resolves with {name, base64}, the bytes
-  // encoded as they arrived.
+  // encoded as they arrived (a list of texts that join into the file's Base64).
   function fetchFile(address, fallbackName, logProgress) {
     return fetch(address, {credentials: 'same-origin'}).then(function (response) {
       if (logProgress) console.log('[Download] Response:', response.status);
@@ -255,7 +257,14 @@
   function sendFile(cmd, file) {
     var invoke = getInvoke();
     if (!invoke) throw new Error(NOT_AVAILABLE);
-    return invoke(cmd, {filename: file.name, dataB64: file.base64});
+    // The Base64 alphabet needs no escaping in JSON, so the arguments' text is the file name's
+    // JSON and the texts as they are: nothing joins or rescans tens of MiB in the page.
+    var core = window.__hostShell && window.__hostShell.core;
+    if (core && typeof core.invokeJsonParts === 'function') {
+      var parts = ['{"filename":' + JSON.stringify(String(file.name)) + ',"dataB64":"'];
+      return core.invokeJsonParts(cmd, parts.concat(file.base64, ['"}']));
+    }
+    return invoke(cmd, {filename: file.name, dataB64: file.base64.join('')});
   }
 
   window.__desktopDownload = function (url, hintedName) {

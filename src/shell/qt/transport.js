@@ -36,6 +36,10 @@
     };
   })();
 
+  function isTextList(value) {
+    return Array.isArray(value) && value.every(function (piece) { return typeof piece === 'string'; });
+  }
+
   function settle(id, ok, body) {
     if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
     var callback = callbacks[id];
@@ -47,28 +51,50 @@
     }
   }
 
-  function deliver(id, cmd, argsText) {
-    if (argsText.length <= SLICE_CHARS) {
-      bridge.invoke(cmd, argsText, id);
+  // `args` is the JSON text of the arguments, or a list of texts that join into it.
+  function deliver(id, cmd, args) {
+    var pieces = typeof args === 'string' ? [args] : args;
+    var length = 0;
+    pieces.forEach(function (piece) { length += piece.length; });
+    if (length <= SLICE_CHARS) {
+      bridge.invoke(cmd, pieces.length === 1 ? pieces[0] : pieces.join(''), id);
       return;
     }
-    sendSlices(id, cmd, argsText, 0);
+    sendSlices(id, cmd, pieces, 0, 0);
   }
 
-  // Sends the slices of argsText from `from` on for a while, then yields to the page's other
-  // work and goes on in a later task; the call itself follows the last slice.
-  function sendSlices(id, cmd, argsText, from) {
+  // Sends the slices of the pieces from piece `index`, offset `from` on for a while, then yields
+  // to the page's other work and goes on in a later task; the call itself follows the last slice.
+  // A slice gathers pieces up to SLICE_CHARS and cuts a longer one, so no piece is ever joined
+  // with more than what one slice holds.
+  function sendSlices(id, cmd, pieces, index, from) {
     var began = Date.now();
-    while (from < argsText.length) {
-      var to = Math.min(argsText.length, from + SLICE_CHARS);
-      // A slice never ends between the two halves of a surrogate pair.
-      var last = argsText.charCodeAt(to - 1);
-      if (to < argsText.length && last >= 0xD800 && last <= 0xDBFF) to -= 1;
-      bridge.invokePart(id, argsText.slice(from, to));
-      from = to;
-      if (from < argsText.length && Date.now() - began >= SLICE_TASK_MS) {
-        var next = from;
-        soon(function () { sendSlices(id, cmd, argsText, next); });
+    while (index < pieces.length) {
+      var slice = [];
+      var size = 0;
+      while (index < pieces.length && size < SLICE_CHARS) {
+        var piece = pieces[index];
+        var to = Math.min(piece.length, from + SLICE_CHARS - size);
+        // A slice never ends between the two halves of a surrogate pair. (A fresh slice has room
+        // for a whole pair, so this never leaves a slice empty.)
+        var last = piece.charCodeAt(to - 1);
+        if (to < piece.length && last >= 0xD800 && last <= 0xDBFF) to -= 1;
+        if (to > from) {
+          slice.push(from === 0 && to === piece.length ? piece : piece.slice(from, to));
+          size += to - from;
+        }
+        if (to < piece.length) {
+          from = to;
+          break;  // the slice is full; the rest of this piece opens the next one
+        }
+        index += 1;
+        from = 0;
+      }
+      bridge.invokePart(id, slice.length === 1 ? slice[0] : slice.join(''));
+      if (index < pieces.length && Date.now() - began >= SLICE_TASK_MS) {
+        var nextIndex = index;
+        var nextFrom = from;
+        soon(function () { sendSlices(id, cmd, pieces, nextIndex, nextFrom); });
         return;
       }
     }
@@ -118,7 +144,8 @@
       var id = documentMark + ':' + (nextId++);
       callbacks[id] = typeof callback === 'function' ? callback : function () {};
       var name = String(cmd);
-      var text = typeof argsText === 'string' ? argsText : JSON.stringify(argsText === undefined ? {} : argsText);
+      var text = typeof argsText === 'string' || isTextList(argsText)
+        ? argsText : JSON.stringify(argsText === undefined ? {} : argsText);
       if (bridge) {
         deliver(id, name, text);
       } else if (unavailable) {

@@ -4,7 +4,8 @@
 // Every call goes through the native transport, window.__hostShellTransport, looked up at the
 // moment of the call:
 //   send(cmd, argsJsonText, callback)   callback(ok, body) runs once; body is JSON text when ok,
-//                                       the failure message otherwise
+//                                       the failure message otherwise; argsJsonText may also be a
+//                                       list of texts that join into the JSON text
 //   beginWindowMove()                   optional; asks the native side to move the window
 // The transport buffers calls until its channel has connected, so a call made early in the
 // document still reaches the native side.
@@ -25,22 +26,15 @@
     return String(error);
   }
 
-  // Resolves with the parsed JSON answer, rejects with the failure text as a plain string.
-  function invoke(cmd, args) {
+  // Sends one call whose arguments are `argsText` (JSON text, or a list of texts that join into
+  // it); resolves with the parsed JSON answer, rejects with the failure text as a plain string.
+  function sendCall(cmd, argsText) {
     return new Promise(function (resolve, reject) {
       var channel = transport();
       if (!channel) {
         reject(NOT_AVAILABLE);
         return;
       }
-      var argsText;
-      try {
-        argsText = JSON.stringify(args === undefined ? {} : args);
-      } catch (error) {
-        reject(errorText(error));
-        return;
-      }
-      if (argsText === undefined) argsText = 'null';
       var settled = false;
       function answer(ok, body) {
         if (settled) return;
@@ -68,6 +62,25 @@
         }
       }
     });
+  }
+
+  function invoke(cmd, args) {
+    var argsText;
+    try {
+      argsText = JSON.stringify(args === undefined ? {} : args);
+    } catch (error) {
+      return Promise.reject(errorText(error));
+    }
+    return sendCall(cmd, argsText === undefined ? 'null' : argsText);
+  }
+
+  // For a caller that holds large arguments as pieces of their JSON text already (a file's
+  // Base64 as it was encoded): the pieces reach the transport unjoined.
+  function invokeJsonParts(cmd, parts) {
+    if (!Array.isArray(parts) || !parts.every(function (part) { return typeof part === 'string'; })) {
+      return Promise.reject('invokeJsonParts takes a list of texts');
+    }
+    return sendCall(cmd, parts.slice());
   }
 
   // Events. Handlers stay in the page; the native side learns only the event name and the
@@ -306,7 +319,10 @@
   Object.defineProperty(eventApi, 'deliver', {value: deliverEvent});
 
   var api = {};
-  readOnly(api, 'core', Object.freeze({invoke: invoke}));
+  var coreApi = {invoke: invoke};
+  // Not enumerable: only the program's own scripts have a use for it.
+  Object.defineProperty(coreApi, 'invokeJsonParts', {value: invokeJsonParts});
+  readOnly(api, 'core', Object.freeze(coreApi));
   readOnly(api, 'event', Object.freeze(eventApi));
   readOnly(api, 'window', Object.freeze(windowApi));
   readOnly(api, 'path', Object.freeze(pathApi));

@@ -80,7 +80,8 @@ function installRecordingTransport({ answers, withWindowMove }) {
   window.__transportAnswers = table;
   const transport = {
     send(cmd, argsText, callback) {
-      calls.push({ cmd, argsText, args: JSON.parse(argsText) });
+      const text = Array.isArray(argsText) ? argsText.join('') : argsText;
+      calls.push({ cmd, argsText: text, args: JSON.parse(text) });
       const answer = table[cmd] || { ok: true, body: 'null' };
       setTimeout(() => callback(answer.ok, answer.body), 0);
     },
