@@ -34,88 +34,85 @@ function installStandInChannel() {
   };
 }
 
-test('transport: slices of large arguments and answers join into the whole text', async () => {
+// Runs `inPage` on a page that has the transport over the stand-in channel; resolves with its result.
+async function onTransportPage(inPage) {
   const shell = await newShellPage(shared.browser, { transport: false, globalApi: false, bridge: false });
   try {
     await shell.page.addInitScript(installStandInChannel);
     await shell.page.addInitScript({ content: transportScript });
     await shell.page.goto(pageUrl);
-    const seen = await shell.page.evaluate(async () => {
-      const transport = window.__hostShellTransport;
-      const sliceChars = 512 * 1024;
-      // A surrogate pair right across where the first slice would end.
-      const large = 'a'.repeat(sliceChars - 1) + '\u{1F600}' + 'b'.repeat(2 * sliceChars);
-      const answers = [];
-      transport.send('small', '{"x":1}', (ok, body) => answers.push(['small', ok, body]));
-      transport.send('large', large, (ok, body) => answers.push(['large', ok, body.length]));
-      // Let the slices that yield in between go out.
-      while (!window.__sent.some((m) => m.kind === 'assembled')) await new Promise((r) => setTimeout(r, 10));
-      const parts = window.__sent.filter((m) => m.kind === 'part');
-      const small = window.__sent.find((m) => m.kind === 'invoke');
-      const assembled = window.__sent.find((m) => m.kind === 'assembled');
-      const bridge = window.__hostBridge;
-      // The large call's answer in three slices, then a stray second answer that must not count.
-      bridge.answeredPart.emit(assembled.id, '"' + 'c'.repeat(10));
-      bridge.answeredPart.emit(assembled.id, 'd'.repeat(10));
-      bridge.answeredPart.emit(assembled.id, '"');
-      bridge.answeredInParts.emit(assembled.id, true);
-      bridge.answered.emit(assembled.id, false, 'again');
-      bridge.answered.emit(small.id, true, 'null');
-      return {
-        smallText: small.text,
-        joined: parts.map((p) => p.slice).join('') === large,
-        sameId: parts.every((p) => p.id === assembled.id),
-        longest: Math.max(...parts.map((p) => p.slice.length)),
-        cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
-        assembledCmd: assembled.cmd,
-        answers,
-      };
-    });
-    assert.equal(seen.smallText, '{"x":1}');
-    assert.ok(seen.joined, 'the slices join into the text sent');
-    assert.ok(seen.sameId);
-    assert.ok(seen.longest <= 512 * 1024);
-    assert.equal(seen.cutInsidePair, false);
-    assert.equal(seen.assembledCmd, 'large');
-    assert.deepEqual(seen.answers, [['large', true, 22], ['small', true, 'null']]);
+    return await shell.page.evaluate(inPage);
   } finally {
     await shell.context.close();
   }
+}
+
+test('transport: slices of large arguments and answers join into the whole text', async () => {
+  const seen = await onTransportPage(async () => {
+    const transport = window.__hostShellTransport;
+    const sliceChars = 512 * 1024;
+    // A surrogate pair right across where the first slice would end.
+    const large = 'a'.repeat(sliceChars - 1) + '\u{1F600}' + 'b'.repeat(2 * sliceChars);
+    const answers = [];
+    transport.send('small', '{"x":1}', (ok, body) => answers.push(['small', ok, body]));
+    transport.send('large', large, (ok, body) => answers.push(['large', ok, body.length]));
+    // Let the slices that yield in between go out.
+    while (!window.__sent.some((m) => m.kind === 'assembled')) await new Promise((r) => setTimeout(r, 10));
+    const parts = window.__sent.filter((m) => m.kind === 'part');
+    const small = window.__sent.find((m) => m.kind === 'invoke');
+    const assembled = window.__sent.find((m) => m.kind === 'assembled');
+    const bridge = window.__hostBridge;
+    // The large call's answer in three slices, then a stray second answer that must not count.
+    bridge.answeredPart.emit(assembled.id, '"' + 'c'.repeat(10));
+    bridge.answeredPart.emit(assembled.id, 'd'.repeat(10));
+    bridge.answeredPart.emit(assembled.id, '"');
+    bridge.answeredInParts.emit(assembled.id, true);
+    bridge.answered.emit(assembled.id, false, 'again');
+    bridge.answered.emit(small.id, true, 'null');
+    return {
+      smallText: small.text,
+      joined: parts.map((p) => p.slice).join('') === large,
+      sameId: parts.every((p) => p.id === assembled.id),
+      longest: Math.max(...parts.map((p) => p.slice.length)),
+      cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
+      assembledCmd: assembled.cmd,
+      answers,
+    };
+  });
+  assert.equal(seen.smallText, '{"x":1}');
+  assert.ok(seen.joined, 'the slices join into the text sent');
+  assert.ok(seen.sameId);
+  assert.ok(seen.longest <= 512 * 1024);
+  assert.equal(seen.cutInsidePair, false);
+  assert.equal(seen.assembledCmd, 'large');
+  assert.deepEqual(seen.answers, [['large', true, 22], ['small', true, 'null']]);
 });
 
 test('transport: a call given as pieces of its text is sent in the same slices as the joined text', async () => {
-  const shell = await newShellPage(shared.browser, { transport: false, globalApi: false, bridge: false });
-  try {
-    await shell.page.addInitScript(installStandInChannel);
-    await shell.page.addInitScript({ content: transportScript });
-    await shell.page.goto(pageUrl);
-    const seen = await shell.page.evaluate(async () => {
-      const transport = window.__hostShellTransport;
-      const sliceChars = 512 * 1024;
-      // Pieces of every size: tiny ones, one longer than a slice, a surrogate pair across a slice's end.
-      const pieces = ['{"n":"', 'x'.repeat(10), 'y'.repeat(sliceChars + 5), 'z'.repeat(sliceChars - 22) + '\u{1F600}',
-                      'w'.repeat(3 * sliceChars), '', '"}'];
-      const whole = pieces.join('');
-      transport.send('pieces', pieces, () => {});
-      transport.send('few', ['{"a":', '1}'], () => {});
-      while (window.__sent.filter((m) => m.kind === 'assembled' || m.kind === 'invoke').length < 2) {
-        await new Promise((r) => setTimeout(r, 10));
-      }
-      const parts = window.__sent.filter((m) => m.kind === 'part');
-      return {
-        joined: parts.map((p) => p.slice).join('') === whole,
-        longest: Math.max(...parts.map((p) => p.slice.length)),
-        fewest: parts.length === Math.ceil(whole.length / sliceChars),
-        cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
-        small: window.__sent.find((m) => m.kind === 'invoke').text,
-      };
-    });
-    assert.ok(seen.joined, 'the slices join into the pieces joined');
-    assert.ok(seen.longest <= 512 * 1024);
-    assert.ok(seen.fewest, 'slices are filled across pieces');
-    assert.equal(seen.cutInsidePair, false);
-    assert.equal(seen.small, '{"a":1}');
-  } finally {
-    await shell.context.close();
-  }
+  const seen = await onTransportPage(async () => {
+    const transport = window.__hostShellTransport;
+    const sliceChars = 512 * 1024;
+    // Pieces of every size: tiny ones, one longer than a slice, a surrogate pair across a slice's end.
+    const pieces = ['{"n":"', 'x'.repeat(10), 'y'.repeat(sliceChars + 5), 'z'.repeat(sliceChars - 22) + '\u{1F600}',
+                    'w'.repeat(3 * sliceChars), '', '"}'];
+    const whole = pieces.join('');
+    transport.send('pieces', pieces, () => {});
+    transport.send('few', ['{"a":', '1}'], () => {});
+    while (window.__sent.filter((m) => m.kind === 'assembled' || m.kind === 'invoke').length < 2) {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    const parts = window.__sent.filter((m) => m.kind === 'part');
+    return {
+      joined: parts.map((p) => p.slice).join('') === whole,
+      longest: Math.max(...parts.map((p) => p.slice.length)),
+      fewest: parts.length === Math.ceil(whole.length / sliceChars),
+      cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
+      small: window.__sent.find((m) => m.kind === 'invoke').text,
+    };
+  });
+  assert.ok(seen.joined, 'the slices join into the pieces joined');
+  assert.ok(seen.longest <= 512 * 1024);
+  assert.ok(seen.fewest, 'slices are filled across pieces');
+  assert.equal(seen.cutInsidePair, false);
+  assert.equal(seen.small, '{"a":1}');
 });
