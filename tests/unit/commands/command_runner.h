@@ -8,11 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "env_guard.h"
 #include "fake_shell.h"
 #include "shell/command.h"
 
@@ -61,27 +61,16 @@ inline std::string read_file(const std::filesystem::path& path) {
 class ScopedHome {
  public:
   ScopedHome() {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     char pattern[] = "/tmp/brenvo-commands-test-XXXXXX";
     root_ = ::mkdtemp(pattern);
     std::filesystem::create_directories(home() / ".config");
     std::filesystem::create_directories(root_ / "tmp");
-    ::setenv("HOME", home().c_str(), 1);
-    ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("XDG_RUNTIME_DIR");
+    env_.set("HOME", home().string());
+    env_.set("TMPDIR", (root_ / "tmp").string());
+    env_.unset("XDG_CONFIG_HOME");
+    env_.unset("XDG_RUNTIME_DIR");
   }
   ~ScopedHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
@@ -91,8 +80,8 @@ class ScopedHome {
   std::filesystem::path temp_folder() const { return root_ / "tmp" / ("brenvo-" + std::to_string(getuid())); }
 
  private:
+  brenvo::testing::EnvScope env_;
   std::filesystem::path root_;
-  std::map<std::string, std::optional<std::string>> saved_;
 };
 
 }  // namespace brenvo::commands::testing

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "command_runner.h"
@@ -44,21 +42,10 @@ class MailAppOnXdg : public ::testing::Test {
   }
   void TearDown() override {
     install_mail_app_system(previous_);
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
-  void set(const char* name, const fs::path& value) {
-    const char* old = std::getenv(name);
-    saved_.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name, value.c_str(), 1);
-  }
+  void set(const char* name, const fs::path& value) { env_.set(name, value.string()); }
   void write(const std::string& relative, const std::string& text) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative, std::ios::binary) << text;
@@ -83,7 +70,7 @@ class MailAppOnXdg : public ::testing::Test {
   }
 
   fs::path root_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  brenvo::testing::EnvScope env_;
   MailAppSystem* previous_ = nullptr;
   FakeApp app_;
 };

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <string>
+
+#include "env_guard.h"
 
 namespace brenvo::platform {
 namespace {
@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 class FoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     char pattern[] = "/tmp/brenvo-folders-test-XXXXXX";
     root_ = ::mkdtemp(pattern);
     home_ = root_ / "home";
@@ -35,19 +31,12 @@ class FoldersTest : public ::testing::Test {
     fs::create_directories(root_ / "tmp");
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
     std::error_code ignored;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
   }
-  static void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
-  static void unset(const char* name) { ::unsetenv(name); }
+  void set(const char* name, const std::string& value) { env_.set(name, value); }
+  void unset(const char* name) { env_.unset(name); }
   void write_user_dirs(const fs::path& config, const std::string& text) {
     fs::create_directories(config);
     std::ofstream(config / "user-dirs.dirs") << text;
@@ -55,7 +44,7 @@ class FoldersTest : public ::testing::Test {
 
   fs::path root_;
   fs::path home_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  brenvo::testing::EnvScope env_;
 };
 
 TEST_F(FoldersTest, UserDirectoriesExpandHomeAndMustExist) {
