@@ -53,11 +53,16 @@
 
   // `args` is the JSON text of the arguments, or a list of texts that join into it.
   function deliver(id, cmd, args) {
+    // Most calls are one small text: it leaves as it is.
+    if (typeof args === 'string' && args.length <= SLICE_CHARS) {
+      bridge.invoke(cmd, args, id);
+      return;
+    }
     var pieces = typeof args === 'string' ? [args] : args;
     var length = 0;
     pieces.forEach(function (piece) { length += piece.length; });
     if (length <= SLICE_CHARS) {
-      bridge.invoke(cmd, pieces.length === 1 ? pieces[0] : pieces.join(''), id);
+      bridge.invoke(cmd, pieces.join(''), id);
       return;
     }
     sendSlices(id, cmd, pieces, 0, 0);
