@@ -139,6 +139,33 @@ TEST(PageDirectories, NamedFoldersFollowTheXdgLocations) {
   EXPECT_EQ(directory_names().size(), 23u);
 }
 
+TEST(PageDirectories, SubPathsStayInsideTheirFolder) {
+  DesktopFolders folders = made_up_desktop({{"XDG_CONFIG_HOME", "/cfg/"}}, {});
+  struct Case {
+    const char* name;
+    const char* sub_path;
+    const char* expected;  // the path, or the failure text
+    bool ok;
+  } cases[] = {
+      {"home", "a/../b.txt", "/home/ana/b.txt", true},
+      {"home", "a/..", "/home/ana", true},
+      {"home", "/etc/passwd", "/home/ana/etc/passwd", true},  // joined on, never taken as absolute
+      {"config", "x.json", "/cfg/x.json", true},
+      {"home", "../../etc/shadow", "The path \"../../etc/shadow\" leaves the home folder", false},
+      {"home", "..", "The path \"..\" leaves the home folder", false},
+      {"home", "a/../../ana2/x", "The path \"a/../../ana2/x\" leaves the home folder", false},
+      {"appConfig", "../other.mail/keys", "The path \"../other.mail/keys\" leaves the program's configuration folder",
+       false},
+      {"config", "../cfg2", "The path \"../cfg2\" leaves the configuration folder", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.sub_path);
+    auto path = resolve_named_directory(folders, c.name, std::string_view(c.sub_path));
+    ASSERT_EQ(path.ok(), c.ok) << (path.ok() ? *path : path.error());
+    EXPECT_EQ(c.ok ? *path : path.error(), c.expected);
+  }
+}
+
 TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
   DesktopFolders folders = made_up_desktop({}, {});
   EXPECT_EQ(resolve_named_directory(folders, "Desktop", std::nullopt).error(), "Unknown folder name \"Desktop\"");
