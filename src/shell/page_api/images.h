@@ -36,12 +36,19 @@ Status check_image_size(std::uint64_t width, std::uint64_t height);
 // plugin:image|new {rgba, width, height}: the pixels must be exactly width × height × 4 bytes.
 Result<PageImage, CommandError> image_from_new_args(const nlohmann::json& args);
 
-// plugin:image|from_path reads only image files the user would pick for a page: `canonical` (the
-// path with every link resolved) must lie inside one of `roots` (the user's home folder, the
-// program's resource folder), have no hidden (".") part below that root, where programs keep
-// their data and keys, and end in .png, .jpg, .jpeg or .ico. The file's kind and size are checked
-// again when it is opened.
-Status check_image_path(std::string_view canonical, const std::vector<std::string>& roots);
+// Where an image file a page names lies: one of the roots and the parts of the path below it.
+struct ImageFilePlace {
+  std::string root;
+  std::vector<std::string> parts;
+};
+
+// plugin:image|from_path reads only image files the user would pick for a page: `path` (as the
+// page names it; no link is resolved) must lie inside one of `roots` (the user's home folder, the
+// program's resource folder), have no empty, "." or ".." part and no hidden (".") part below that
+// root, where programs keep their data and keys, and end in .png, .jpg, .jpeg or .ico. The file
+// is then opened part by part below the root without following a link, and its kind and size are
+// checked on the opened file.
+Result<ImageFilePlace> check_image_path(std::string_view path, const std::vector<std::string>& roots);
 
 // {width, height}
 nlohmann::json image_size_json(const PageImage& image);

@@ -91,8 +91,15 @@ TEST(PageImages, ImagePathsStayInsideTheRootsAndOutOfHiddenFolders) {
       {"/home/ann/notes.txt", false},
       {"/home/ann/logo.svg", false},              // vector images are not read at all
       {"/home/ann/Pictures//logo.png", false},
+      {"/home/ann/./logo.png", false},
+      {"/home/ann/x/../logo.png", false},         // named directly, never by a detour
+      {"/home/ann/Pictures/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(static_cast<bool>(check_image_path(c.path, roots)), c.allowed) << c.path;
+  const auto place = check_image_path("/opt/brenvo/icons/tray.jpg", roots);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->root, "/opt/brenvo");
+  EXPECT_EQ(place->parts, (std::vector<std::string>{"icons", "tray.jpg"}));
   EXPECT_FALSE(check_image_path("/home/ann/logo.png", {}));
   EXPECT_FALSE(check_image_path("/home/ann/logo.png", {"relative/root"}));
 }
