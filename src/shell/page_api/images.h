@@ -1,8 +1,9 @@
 #pragma once
 
 // Images a page makes (plugin:image|…): straight-alpha RGBA pixels with their size, kept in the
-// resource table under the kind "image", and the limits every image of a page keeps to, so that
-// no page can make the program allocate or copy without bound. Plain data only; any thread.
+// resource table under the kind "image", and the limits every image of a page, and all of them
+// together, keep to, so that no page can make the program allocate or copy without bound. Plain
+// data only; any thread.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "base/result.h"
 #include "shell/command_frame.h"
+#include "shell/page_api/resources.h"
 
 namespace brenvo::shell::page_api {
 
@@ -22,6 +24,8 @@ inline constexpr std::string_view kImageKind = "image";
 inline constexpr std::uint64_t kMaxImageSide = 4096;
 inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;           // 64 MiB of RGBA
 inline constexpr std::size_t kMaxEncodedImageBytes = 16u * 1024 * 1024;   // PNG, JPEG or ICO file
+// What one web view holds at once: 256 images, with 256 MiB of pixels together (four of the largest).
+inline constexpr ResourceCap kImageCap{"images", 256, 256ull * 1024 * 1024};
 
 struct PageImage {
   std::uint32_t width = 0;

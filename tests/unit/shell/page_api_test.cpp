@@ -269,10 +269,12 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
 
 TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   ResourceTable table;
+  const ResourceOwner main{"main", "1"};
+  const ResourceCap cap{"objects", 10};
   auto seven = std::make_shared<int>(7);
-  const ResourceId first = table.add("main", "image", seven);
-  const ResourceId second = table.add("main", "menu", std::make_shared<std::string>("File"));
-  const ResourceId other = table.add("signin", "image", std::make_shared<int>(1));
+  const ResourceId first = *table.add(main, "image", seven, cap);
+  const ResourceId second = *table.add(main, "menu", std::make_shared<std::string>("File"), cap);
+  const ResourceId other = *table.add({"signin", "1"}, "image", std::make_shared<int>(1), cap);
   EXPECT_NE(first, second);
 
   auto image = table.get<int>(first, "image");
@@ -281,13 +283,13 @@ TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   EXPECT_EQ(table.get<int>(second, "image").error(), "Resource " + std::to_string(second) + " is of kind menu, not image");
 
   // Another web view's id is unknown to this one and stays.
-  EXPECT_EQ(table.close("main", other).error(), "There is no resource with id " + std::to_string(other));
-  EXPECT_TRUE(table.close("main", first).ok());
-  EXPECT_EQ(table.close("main", first).error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(table.close(main, other).error(), "There is no resource with id " + std::to_string(other));
+  EXPECT_TRUE(table.close(main, first).ok());
+  EXPECT_EQ(table.close(main, first).error(), "There is no resource with id " + std::to_string(first));
   EXPECT_EQ(table.get<int>(first, "image").error(), "There is no resource with id " + std::to_string(first));
   EXPECT_EQ(*seven, 7);  // the caller's hold outlives the table's
-  EXPECT_GT(table.add("main", "image", seven), other);
-  EXPECT_EQ(table.close("main", 0).error(), "There is no resource with id 0");
+  EXPECT_GT(*table.add(main, "image", seven, cap), other);
+  EXPECT_EQ(table.close(main, 0).error(), "There is no resource with id 0");
 
   table.forget_owner("main");
   EXPECT_EQ(table.size(), 1u);
