@@ -114,6 +114,15 @@ class ReadFile {
 // Opens for reading only, without following a final symbolic link (callers open canonical
 // paths) and without waiting on a FIFO or a device. Others may go on using the file meanwhile.
 FsResult<ReadFile> open_for_read(const std::string& path);
+// Opens for reading the file that `parts` name below the folder `root`, each part from the open
+// folder before it, so that the path is looked up once and no link below `root` is followed: a
+// part that is a link (also one swapped in after the caller looked), a folder part that is no
+// folder, or a part that is empty, "." or ".." or holds a separator fails to open. `root` itself
+// is opened by its path, links followed. Like open_for_read it never waits on a FIFO or a device;
+// callers check what was opened (open_file_info). On Windows the folders on the way are looked
+// up with the final name and only its last part is guarded; callers there check where the open
+// file lies (resolve_open_file_path).
+FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts);
 // The information of the object an open file refers to, links followed by the open itself.
 FsResult<FileInfo> open_file_info(const ReadFile& file);
 // The canonical path of the object that an open file refers to now, as the system reports it

@@ -75,8 +75,9 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
 
   // Every step below the root is looked at itself: a link is refused wherever it stands, even
   // one that leads back inside the folder.
+  const std::vector<std::string> parts = split_parts(rel_path);
   std::string walked = root;
-  for (const auto& part : split_parts(rel_path)) {
+  for (const auto& part : parts) {
     platform::append_path_component(walked, part);
     const auto info = platform::file_info_no_follow(walked);
     if (!info || info->is_link_entry()) return fail(kNotFound);
@@ -92,10 +93,12 @@ Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_f
   if (!info->is_regular_file()) return fail(kNotFile);
   if (info->size > kMaxFileBytes) return fail(kTooBig);
 
-  auto file = platform::open_for_read(*canonical);
+  // Opened part by part from the root, so that nothing is looked up by name a second time: a
+  // folder on the way swapped for a link since the walk above fails to open instead of being
+  // followed, and the object opened is the one the walk saw.
+  auto file = platform::open_for_read_below(root, parts);
   if (!file) return fail(read_failed_error(std::move(file).error()));
-  // A folder on the way may have been swapped for a link since it was checked; what counts is
-  // where the open file really is.
+  // The root itself is opened by its path; what counts is where the open file really is.
   const auto opened_at = platform::resolve_open_file_path(*file);
   if (!opened_at) return fail(read_failed_error(std::move(opened_at).error()));
   if (!platform::path_starts_with(*opened_at, root)) return fail(kEscapes);

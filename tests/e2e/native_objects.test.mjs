@@ -2,7 +2,8 @@
 // pixels back; a page-made menu popped up in the window and picked with the keyboard, and the
 // window menu that F10 opens, reach the page as "menu://event"; a page-made tray (the display
 // has no tray) is made, changed, found and removed; bad input gets clear errors and the program
-// stays up.
+// stays up. Submenus shared by many menus are walked fast, chains of submenus keep the depth
+// cap, a page's objects keep their caps, and a new document (not a hash change) drops them.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -88,6 +89,72 @@ const pages = {
       await report('popped');
       await waitSignal('still-up');
       await report('up', {appName: await core.invoke('plugin:app|name', {})});
+
+      await waitSignal('caps');
+      // Submenus shared by many menus: eight a level, each holding all eight of the level below.
+      let level = [];
+      for (let i = 0; i < 8; i++) level.push((await menu.new('menuitem', {id: 'leaf-' + i, text: 'Leaf'})).rid);
+      for (let depth = 0; depth < 10; depth++) {
+        const next = [];
+        for (let i = 0; i < 8; i++) next.push((await menu.new('submenu', {text: 'Level ' + depth, items: level})).rid);
+        level = next;
+      }
+      const lattice = await menu.new('menu', {items: level});
+      const shared = {
+        found: (await menu.get(lattice.rid, 'leaf-3')).id,
+        missing: await menu.get(lattice.rid, 'nowhere'),
+        appended: await settle(menu.append(level[0], (await menu.new('menuitem', {text: 'More'})).rid)),
+      };
+      // Submenus chained one by one, each appended to the one before.
+      const chain = [];
+      for (let i = 0; i < 24; i++) chain.push((await menu.new('submenu', {text: 'Step ' + i})).rid);
+      const chained = {links: 0, error: null};
+      for (let i = 1; i < chain.length && !chained.error; i++) {
+        const done = await settle(menu.append(chain[i - 1], chain[i]));
+        if (done.error) chained.error = done.error; else chained.links++;
+      }
+      const madeUntilRefused = async (make, most) => {
+        const out = {made: [], error: null};
+        while (!out.error && out.made.length < most) {
+          const made = await settle(make());
+          if (made.error) out.error = made.error; else out.made.push(made.ok);
+        }
+        return out;
+      };
+      const caps = {
+        trays: await madeUntilRefused(() => tray.new(), 40),
+        images: await madeUntilRefused(() => image.new([1, 2, 3, 4], 1, 1), 300),
+        entries: await madeUntilRefused(() => menu.new('menu', {items: Array(999).fill({text: 'x'})}), 10),
+        longText: await settle(menu.setText(first.rid, 'x'.repeat(5000))),
+      };
+      caps.longTooltip = await settle(tray.setTooltip(caps.trays.made[0].rid, 'x'.repeat(1000000)));
+      caps.trays.made = caps.trays.made.length;
+      caps.images.made = caps.images.made.length;
+      caps.entries.made = caps.entries.made.length;
+      await report('caps', {shared, chained, caps});
+
+      await waitSignal('navigate');
+      location.hash = '#same-document';
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await report('hash', {size: await settle(image.size(picture)), tray: await tray.getById(trays.generated)});
+      sessionStorage.setItem('held', JSON.stringify({picture, trayId: trays.generated, menu: popupMenu.rid}));
+      location.href = '/app/next';
+    `),
+    '/app/next': testPage(`
+      // A new document in the same web view: what the one before made is gone, and so is its use
+      // of the caps.
+      const { image, menu, tray, resources } = window.__hostShell;
+      const held = JSON.parse(sessionStorage.getItem('held'));
+      const fresh = await menu.new('menu', {items: [{text: 'Fresh'}]});
+      await report('next', {
+        picture: await settle(image.size(held.picture)),
+        close: await settle(resources.close(held.picture)),
+        menu: await settle(menu.items(held.menu)),
+        tray: await tray.getById(held.trayId),
+        previousWindowMenu: await menu.setAsWindowMenu(fresh.rid),
+        sameTrayId: (await settle(tray.new({id: held.trayId}))).ok?.id,
+        image: (await settle(image.new([1, 2, 3, 4], 1, 1))).ok !== undefined,
+      });
     `),
   },
 };
@@ -178,4 +245,36 @@ test('images, menus and trays made by the page', async () => {
 
   origin.signal('still-up');
   assert.equal((await origin.report('up')).appName, 'Brenvo');
+});
+
+test('shared submenus, chains of submenus and the caps of what a page holds', async () => {
+  origin.signal('caps');
+  const { shared, chained, caps } = await origin.report('caps');
+  assert.deepEqual(shared, { found: 'leaf-3', missing: null, appended: { ok: null } });
+  // Sixteen submenus chained: fifteen links, then the cap.
+  assert.deepEqual(chained, { links: 15, error: 'Menus may nest at most 16 submenus deep' });
+  // The page held one tray and three images already.
+  assert.deepEqual(caps.trays, { made: 15, error: 'A page may hold at most 16 trays at once; close some first' });
+  assert.deepEqual(caps.images, { made: 253, error: 'A page may hold at most 256 images at once; close some first' });
+  assert.equal(caps.entries.error, 'A page may hold at most 4096 menu entries at once; close some first');
+  assert.ok(caps.entries.made >= 3 && caps.entries.made <= 4, JSON.stringify(caps.entries));
+  assert.deepEqual(caps.longText, { error: 'invalid args `text` for command `set_text`: longer than 4096 bytes' });
+  assert.deepEqual(caps.longTooltip, {
+    error: 'invalid args `tooltip` for command `set_tooltip`: longer than 4096 bytes',
+  });
+});
+
+test('a hash change keeps the native objects; a new document drops them', async () => {
+  origin.signal('navigate');
+  const hash = await origin.report('hash');
+  assert.deepEqual(hash.size, { ok: { width: 2, height: 1 } });
+  assert.equal(typeof hash.tray, 'number');
+  const next = await origin.report('next');
+  assert.match(next.picture.error, /^There is no resource with id \d+$/);
+  assert.match(next.close.error, /^There is no resource with id \d+$/);
+  assert.match(next.menu.error, /^There is no resource with id \d+$/);
+  assert.equal(next.tray, null);
+  assert.equal(next.previousWindowMenu, null, 'the window menu went with its document');
+  assert.match(next.sameTrayId, /^tray-\d+$/);
+  assert.equal(next.image, true);
 });

@@ -1,6 +1,7 @@
-// The tray icon on a desktop whose panel holds a system tray: closing window "main" hides it,
-// a left click on the icon and the menu's "Open Brenvo" bring it back where it was, and "Quit"
-// ends the program with exit code 0, its settings and window state whole.
+// The tray icon on a desktop whose panel holds a system tray: a tray icon the page made goes from
+// the tray with its document, closing window "main" hides it, a left click on the icon and the
+// menu's "Open Brenvo" bring it back where it was, and "Quit" ends the program with exit code 0,
+// its settings and window state whole.
 
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -12,12 +13,21 @@ import {
   windowsNamed,
 } from './support/harness.mjs';
 import {
-  dockedTrayIcon, isMappedPopup, mainWindowBesideTray, startTrayDesktop, windowTree, xdotool,
+  dockedTrayIcon, dockedTrayIcons, isMappedPopup, mainWindowBesideTray, startTrayDesktop, windowTree, xdotool,
 } from './support/desktop.mjs';
 
 const pages = {
   'brenvohq.com': {
-    '/app/': testPage(`await report('ready');`),
+    '/app/': testPage(`
+      await report('ready');
+      await waitSignal('page-tray');
+      const { image, tray } = window.__hostShell;
+      const icon = await image.new(new Uint8Array(16 * 16 * 4).fill(255), 16, 16);
+      await report('page-tray', {made: await tray.new({id: 'page-tray', icon, tooltip: 'Made by the page'})});
+      await waitSignal('next-document');
+      location.href = '/app/next';
+    `),
+    '/app/next': testPage(`await report('next', {tray: await window.__hostShell.tray.getById('page-tray')});`),
   },
 };
 
@@ -102,6 +112,17 @@ after(async () => {
 
 test('the tray icon is docked in the panel\'s system tray', () => {
   assert.ok(icon.width > 0 && icon.width <= 64 && icon.height <= 64, JSON.stringify(icon));
+});
+
+test('a tray the page made leaves the system tray when a new document replaces the page', async () => {
+  origin.signal('page-tray');
+  await origin.report('page-tray');
+  const docked = async () => (await dockedTrayIcons(display, 'Brenvo')).length;
+  await waitUntil('the page\'s tray docked beside the program\'s', async () => (await docked()) === 2, 10000);
+  origin.signal('next-document');
+  assert.equal((await origin.report('next')).tray, null);
+  await waitUntil('the page\'s tray gone', async () => (await docked()) === 1, 10000);
+  assert.deepEqual((await dockedTrayIcons(display, 'Brenvo')).map((each) => each.id), [icon.id]);
 });
 
 test('closing window "main" hides it and a left click on the icon brings it back where it was', async () => {

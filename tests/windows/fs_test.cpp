@@ -284,6 +284,21 @@ TEST(BoundedRead, AnOpenFileReportsWhereItIsNow) {
   EXPECT_EQ(resolve_open_file_path(*file).value(), resolve_real_path(scratch.path("b.txt")).value());
 }
 
+TEST(BoundedRead, AFileBelowAFolderOpensPartByPart) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(std::filesystem::u8path(scratch.path("d\\e")));
+  put_file(scratch.path("d\\e\\f.txt"), "deep");
+  auto file = open_for_read_below(scratch.path(), {"d", "e", "f.txt"});
+  ASSERT_TRUE(file.ok());
+  std::vector<std::uint8_t> buffer;
+  ASSERT_TRUE(read_bounded(*file, 100, buffer).ok());
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "deep");
+  for (const std::vector<std::string>& parts : std::vector<std::vector<std::string>>{
+           {"d", "..", "d", "e", "f.txt"}, {"d", "", "e", "f.txt"}, {"d\\e", "f.txt"}, {"d/e", "f.txt"}, {}}) {
+    EXPECT_FALSE(open_for_read_below(scratch.path(), parts).ok());
+  }
+}
+
 TEST(BoundedRead, AFolderDoesNotOpenForReading) {
   ScratchFolder scratch;
   EXPECT_FALSE(open_for_read(scratch.path()).ok());

@@ -155,6 +155,41 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
   return ReadFile(fd);
 }
 
+namespace {
+
+bool is_plain_part(const std::string& part) {
+  return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos && !has_nul(part);
+}
+
+int retry_openat(int folder, const char* name, int flags) {
+  int fd;
+  do {
+    fd = ::openat(folder, name, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts) {
+  if (has_nul(root) || parts.empty() || !std::all_of(parts.begin(), parts.end(), is_plain_part)) {
+    return Failure{invalid_path_error()};
+  }
+  // O_PATH: a folder on the way is only a place to look up the next part, never read.
+  ReadFile folder(retry_open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd() < 0) return Failure{fs_error_from_errno(errno)};
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    // O_NOFOLLOW with O_DIRECTORY: a link in a folder's place fails (ENOTDIR) instead of being followed.
+    ReadFile next(retry_openat(folder.fd(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.fd() < 0) return Failure{fs_error_from_errno(errno)};
+    folder = std::move(next);
+  }
+  const int fd = retry_openat(folder.fd(), parts.back().c_str(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  return ReadFile(fd);
+}
+
 FsResult<FileInfo> open_file_info(const ReadFile& file) {
   struct stat st {};
   if (::fstat(file.fd(), &st) != 0) return Failure{fs_error_from_errno(errno)};

@@ -233,6 +233,18 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
   return ReadFile(fd);
 }
 
+FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts) {
+  const auto plain = [](const std::string& part) {
+    return !part.empty() && part != "." && part != ".." && part.find_first_of("/\\") == std::string::npos;
+  };
+  if (parts.empty() || !std::all_of(parts.begin(), parts.end(), plain)) {
+    return Failure{fs_error_from_errno(ERROR_INVALID_NAME)};
+  }
+  std::string path = root;
+  for (const std::string& part : parts) append_path_component(path, part);
+  return open_for_read(path);
+}
+
 FsResult<FileInfo> open_file_info(const ReadFile& file) {
   const HANDLE handle = handle_of(file);
   if (handle == INVALID_HANDLE_VALUE) return Failure{fs_error_from_errno(ERROR_INVALID_HANDLE)};

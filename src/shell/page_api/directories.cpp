@@ -83,6 +83,14 @@ const NamedFolder kFolders[] = {
     {"appLog", "program's log", [](const DesktopFolders& f) { return own_folder(data_home(f), f, "logs"); }},
 };
 
+// Both normalized: `path` is `folder` or lies inside it.
+bool is_same_or_below(std::string_view path, std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  if (folder == "/") return path_is_absolute(path);
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
 std::optional<std::string> executable_folder() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -114,7 +122,13 @@ Result<std::string> resolve_named_directory(const DesktopFolders& folders, std::
     Folder path = folder.lookup(folders);
     if (!path) return fail("This desktop has no " + std::string(folder.description) + " folder");
     if (!sub_path || sub_path->empty()) return *path;
-    return join_paths({*path, std::string(*sub_path)});
+    std::string joined = join_paths({*path, std::string(*sub_path)});
+    // ".." may walk within the folder, never out of it: the answer names the folder asked for.
+    if (!is_same_or_below(joined, normalize_path(*path))) {
+      return fail("The path \"" + std::string(*sub_path) + "\" leaves the " + std::string(folder.description) +
+                  " folder");
+    }
+    return joined;
   }
   return fail("Unknown folder name \"" + std::string(name) + "\"");
 }

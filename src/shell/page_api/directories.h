@@ -33,8 +33,9 @@ struct DesktopFolders {
 
 DesktopFolders desktop_folders_of_this_process(std::string identifier);
 
-// The folder's path, with `sub_path` joined on and normalized when given. Unknown names and
-// folders this desktop does not have fail with a text that says which.
+// The folder's path, with `sub_path` joined on and normalized when given. Unknown names, folders
+// this desktop does not have and a `sub_path` whose ".." parts climb out of the folder fail with
+// a text that says which.
 Result<std::string> resolve_named_directory(const DesktopFolders& folders, std::string_view name,
                                             std::optional<std::string_view> sub_path);
 

@@ -30,36 +30,38 @@ Result<PageImage, CommandError> image_from_new_args(const nlohmann::json& args) 
   return PageImage{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::move(rgba)};
 }
 
-Status check_image_path(std::string_view canonical, const std::vector<std::string>& roots) {
+Result<ImageFilePlace> check_image_path(std::string_view path, const std::vector<std::string>& roots) {
   const std::string refused = "Images are read only from .png, .jpg, .jpeg or .ico files in the user's home "
                               "folder or the program's resources, outside hidden folders";
+  ImageFilePlace place;
   std::string_view below;
-  bool inside = false;
   for (std::string root : roots) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     if (root.empty() || root.front() != '/') continue;
     const std::string prefix = root == "/" ? root : root + "/";
-    if (canonical.size() > prefix.size() && canonical.starts_with(prefix)) {
-      below = canonical.substr(prefix.size());
-      inside = true;
+    if (path.size() > prefix.size() && path.starts_with(prefix)) {
+      below = path.substr(prefix.size());
+      place.root = std::move(root);
       break;
     }
   }
-  if (!inside) return fail(refused);
+  if (place.root.empty()) return fail(refused);
   std::size_t start = 0;
-  while (start < below.size()) {
+  while (start <= below.size()) {
     std::size_t slash = below.find('/', start);
     if (slash == std::string_view::npos) slash = below.size();
     const std::string_view part = below.substr(start, slash - start);
+    // "." and ".." start with a dot too: the path names the file directly, never by a detour.
     if (part.empty() || part.front() == '.') return fail(refused);
+    place.parts.emplace_back(part);
     start = slash + 1;
   }
-  std::string name(below.substr(below.rfind('/') == std::string_view::npos ? 0 : below.rfind('/') + 1));
+  std::string name = place.parts.back();
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool image_name = name.ends_with(".png") || name.ends_with(".jpg") || name.ends_with(".jpeg") ||
                           name.ends_with(".ico");
   if (!image_name) return fail(refused);
-  return {};
+  return place;
 }
 
 nlohmann::json image_size_json(const PageImage& image) {

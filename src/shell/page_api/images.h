@@ -1,8 +1,9 @@
 #pragma once
 
 // Images a page makes (plugin:image|…): straight-alpha RGBA pixels with their size, kept in the
-// resource table under the kind "image", and the limits every image of a page keeps to, so that
-// no page can make the program allocate or copy without bound. Plain data only; any thread.
+// resource table under the kind "image", and the limits every image of a page, and all of them
+// together, keep to, so that no page can make the program allocate or copy without bound. Plain
+// data only; any thread.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "base/result.h"
 #include "shell/command_frame.h"
+#include "shell/page_api/resources.h"
 
 namespace brenvo::shell::page_api {
 
@@ -22,6 +24,8 @@ inline constexpr std::string_view kImageKind = "image";
 inline constexpr std::uint64_t kMaxImageSide = 4096;
 inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;           // 64 MiB of RGBA
 inline constexpr std::size_t kMaxEncodedImageBytes = 16u * 1024 * 1024;   // PNG, JPEG or ICO file
+// What one web view holds at once: 256 images, with 256 MiB of pixels together (four of the largest).
+inline constexpr ResourceCap kImageCap{"images", 256, 256ull * 1024 * 1024};
 
 struct PageImage {
   std::uint32_t width = 0;
@@ -36,12 +40,19 @@ Status check_image_size(std::uint64_t width, std::uint64_t height);
 // plugin:image|new {rgba, width, height}: the pixels must be exactly width × height × 4 bytes.
 Result<PageImage, CommandError> image_from_new_args(const nlohmann::json& args);
 
-// plugin:image|from_path reads only image files the user would pick for a page: `canonical` (the
-// path with every link resolved) must lie inside one of `roots` (the user's home folder, the
-// program's resource folder), have no hidden (".") part below that root, where programs keep
-// their data and keys, and end in .png, .jpg, .jpeg or .ico. The file's kind and size are checked
-// again when it is opened.
-Status check_image_path(std::string_view canonical, const std::vector<std::string>& roots);
+// Where an image file a page names lies: one of the roots and the parts of the path below it.
+struct ImageFilePlace {
+  std::string root;
+  std::vector<std::string> parts;
+};
+
+// plugin:image|from_path reads only image files the user would pick for a page: `path` (as the
+// page names it; no link is resolved) must lie inside one of `roots` (the user's home folder, the
+// program's resource folder), have no empty, "." or ".." part and no hidden (".") part below that
+// root, where programs keep their data and keys, and end in .png, .jpg, .jpeg or .ico. The file
+// is then opened part by part below the root without following a link, and its kind and size are
+// checked on the opened file.
+Result<ImageFilePlace> check_image_path(std::string_view path, const std::vector<std::string>& roots);
 
 // {width, height}
 nlohmann::json image_size_json(const PageImage& image);

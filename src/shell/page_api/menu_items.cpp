@@ -98,10 +98,7 @@ Result<MenuEntryOptions, CommandError> parse_entry(MenuEntryKind kind, const jso
   if (entry.id) {
     if (Status id = check_entry_id(*entry.id); !id) return fail_command(id.error());
   }
-  BRENVO_TRY(std::optional<std::string> text, optional_text_arg(given, kCommand, "text"));
-  if (text && text->size() > kMaxMenuText) {
-    return Failure{bad_object_arg(kCommand, "text", "longer than " + std::to_string(kMaxMenuText) + " bytes")};
-  }
+  BRENVO_TRY(std::optional<std::string> text, optional_kept_text_arg(given, kCommand, "text"));
   if (find_arg(given, "enabled") != nullptr) {
     BRENVO_TRY(entry.enabled, bool_arg(given, kCommand, "enabled"));
   }

@@ -27,11 +27,12 @@ inline constexpr std::string_view kMenuKind = "menu";
 // made the item.
 inline constexpr std::string_view kMenuEvent = "menu://event";
 
-// Bounds that keep one page call small: entries a menu holds, depth of nested submenus, length of
-// a text.
+// Bounds that keep menus small: entries one menu holds, submenus on any chain of submenus within
+// submenus (kept by every change, menu_links.h), and entries (menus and items) a web view holds
+// at once. A text is at most kMaxObjectText bytes (object_args.h).
 inline constexpr std::size_t kMaxMenuEntries = 1000;
 inline constexpr std::size_t kMaxMenuDepth = 16;
-inline constexpr std::size_t kMaxMenuText = 1024;
+inline constexpr ResourceCap kMenuEntryCap{"menu entries", 4096};
 
 enum class MenuEntryKind { Menu, Submenu, Item, Check, Predefined };
 

@@ -74,6 +74,28 @@ Result<std::optional<std::string>, CommandError> optional_text_arg(const json& a
   return std::optional<std::string>(std::move(text));
 }
 
+namespace {
+
+std::optional<CommandError> too_long(const std::string& text, std::string_view command, std::string_view key) {
+  if (text.size() <= kMaxObjectText) return std::nullopt;
+  return bad_object_arg(command, key, "longer than " + std::to_string(kMaxObjectText) + " bytes");
+}
+
+}  // namespace
+
+Result<std::string, CommandError> kept_text_arg(const json& args, std::string_view command, std::string_view key) {
+  BRENVO_TRY(std::string text, text_arg(args, command, key));
+  if (auto refused = too_long(text, command, key)) return Failure{std::move(*refused)};
+  return text;
+}
+
+Result<std::optional<std::string>, CommandError> optional_kept_text_arg(const json& args, std::string_view command,
+                                                                        std::string_view key) {
+  BRENVO_TRY(std::optional<std::string> text, optional_text_arg(args, command, key));
+  if (auto refused = text ? too_long(*text, command, key) : std::nullopt) return Failure{std::move(*refused)};
+  return text;
+}
+
 Result<std::uint64_t, CommandError> count_arg(const json& args, std::string_view command, std::string_view key,
                                               std::uint64_t max) {
   const json* value = find_arg(args, key);

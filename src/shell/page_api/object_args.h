@@ -37,6 +37,13 @@ Result<bool, CommandError> bool_arg(const nlohmann::json& args, std::string_view
 Result<std::string, CommandError> text_arg(const nlohmann::json& args, std::string_view command, std::string_view key);
 Result<std::optional<std::string>, CommandError> optional_text_arg(const nlohmann::json& args,
                                                                    std::string_view command, std::string_view key);
+// The longest text a native object keeps: a menu entry's text, a tray's tooltip, title or folder.
+inline constexpr std::size_t kMaxObjectText = 4096;  // bytes of UTF-8
+// A text the object keeps, of at most kMaxObjectText bytes; the second may be left out or null.
+Result<std::string, CommandError> kept_text_arg(const nlohmann::json& args, std::string_view command,
+                                                std::string_view key);
+Result<std::optional<std::string>, CommandError> optional_kept_text_arg(const nlohmann::json& args,
+                                                                        std::string_view command, std::string_view key);
 // A whole number from 0 to `max`.
 Result<std::uint64_t, CommandError> count_arg(const nlohmann::json& args, std::string_view command,
                                               std::string_view key, std::uint64_t max);

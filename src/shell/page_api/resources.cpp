@@ -1,62 +1,150 @@
 #include "shell/page_api/resources.h"
 
-#include <vector>
-
 namespace brenvo::shell::page_api {
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+std::string bytes_text(std::uint64_t bytes) {
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
 
 std::string unknown_resource_text(ResourceId id) {
   return "There is no resource with id " + std::to_string(id);
 }
 
-ResourceId ResourceTable::add(std::string owner, std::string kind, std::shared_ptr<void> object) {
+Result<ResourceId> ResourceTable::add(const ResourceOwner& owner, std::string kind, std::shared_ptr<void> object,
+                                      const ResourceCap& cap, std::uint64_t bytes) {
+  std::vector<Weighed> objects;
+  objects.push_back(Weighed{std::move(object), bytes});
+  BRENVO_TRY(const std::vector<ResourceId> ids, keep(owner, std::move(kind), std::move(objects), cap));
+  return ids.front();
+}
+
+Result<std::vector<ResourceId>> ResourceTable::add_all(const ResourceOwner& owner, std::string kind,
+                                                       std::vector<std::shared_ptr<void>> objects,
+                                                       const ResourceCap& cap) {
+  std::vector<Weighed> weighed;
+  weighed.reserve(objects.size());
+  for (auto& object : objects) weighed.push_back(Weighed{std::move(object), 0});
+  return keep(owner, std::move(kind), std::move(weighed), cap);
+}
+
+Result<std::vector<ResourceId>> ResourceTable::keep(const ResourceOwner& owner, std::string kind,
+                                                    std::vector<Weighed> objects, const ResourceCap& cap) {
+  std::uint64_t adding = 0;
+  for (const Weighed& each : objects) adding += each.bytes;
+  // What a refused call brought (`objects`, a parameter) ends after the lock is let go.
   std::lock_guard lock(mutex_);
-  ResourceId id = next_id_++;
-  entries_.emplace(id, Entry{std::move(owner), std::move(kind), std::move(object)});
-  return id;
+  if (const auto shown = documents_.find(owner.webview); shown != documents_.end() && shown->second != owner.document) {
+    return fail("The page's document changed before its " + std::string(cap.what) + " could be kept");
+  }
+  std::size_t held = 0;
+  std::uint64_t held_bytes = 0;
+  for (const auto& [id, entry] : entries_) {
+    if (entry.owner.webview != owner.webview || entry.kind != kind) continue;
+    ++held;
+    held_bytes += entry.bytes;
+  }
+  if (held + objects.size() > cap.count) {
+    return fail("A page may hold at most " + std::to_string(cap.count) + " " + std::string(cap.what) +
+                " at once; close some first");
+  }
+  if (cap.bytes != 0 && held_bytes + adding > cap.bytes) {
+    return fail("A page's " + std::string(cap.what) + " may take at most " + bytes_text(cap.bytes) +
+                " together; close some first");
+  }
+  std::vector<ResourceId> ids;
+  ids.reserve(objects.size());
+  for (Weighed& each : objects) {
+    const ResourceId id = next_id_++;
+    entries_.emplace(id, Entry{owner, kind, std::move(each.object), each.bytes});
+    ids.push_back(id);
+  }
+  return ids;
 }
 
 Result<std::shared_ptr<void>> ResourceTable::find(ResourceId id, std::string_view kind,
-                                                  std::optional<std::string_view> owner) const {
+                                                  const ResourceOwner* owner) const {
   std::lock_guard lock(mutex_);
   auto found = entries_.find(id);
-  if (found == entries_.end() || (owner && found->second.owner != *owner)) return fail(unknown_resource_text(id));
+  const bool foreign = owner != nullptr && found != entries_.end() &&
+                       (found->second.owner.webview != owner->webview || found->second.owner.document != owner->document);
+  // Another web view's or document's resource is answered as unknown: a page learns nothing of
+  // other pages' ids.
+  if (found == entries_.end() || foreign) return fail(unknown_resource_text(id));
   if (found->second.kind != kind) {
     return fail("Resource " + std::to_string(id) + " is of kind " + found->second.kind + ", not " + std::string(kind));
   }
   return found->second.object;
 }
 
-Status ResourceTable::close(std::string_view owner, ResourceId id) {
+Status ResourceTable::close(const ResourceOwner& owner, ResourceId id) {
   std::shared_ptr<void> released;  // ends outside the lock: an object's end may call back in
   {
     std::lock_guard lock(mutex_);
     auto found = entries_.find(id);
-    // Another web view's resource is answered as unknown: a page learns nothing of other pages' ids.
-    if (found == entries_.end() || found->second.owner != owner) return fail(unknown_resource_text(id));
+    if (found == entries_.end() || found->second.owner.webview != owner.webview ||
+        found->second.owner.document != owner.document) {
+      return fail(unknown_resource_text(id));
+    }
     released = std::move(found->second.object);
     entries_.erase(found);
   }
   return {};
 }
 
-void ResourceTable::forget_owner(std::string_view owner) {
+template <class Drop>
+std::vector<std::shared_ptr<void>> ResourceTable::take_out(std::string_view webview, Drop drop) {
   std::vector<std::shared_ptr<void>> released;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
-      if (entry->second.owner == owner) {
-        released.push_back(std::move(entry->second.object));
-        entry = entries_.erase(entry);
-      } else {
-        ++entry;
-      }
+  for (auto entry = entries_.begin(); entry != entries_.end();) {
+    if (entry->second.owner.webview == webview && drop(entry->second)) {
+      released.push_back(std::move(entry->second.object));
+      entry = entries_.erase(entry);
+    } else {
+      ++entry;
     }
   }
+  return released;
+}
+
+void ResourceTable::document_changed(std::string_view webview, std::string_view document) {
+  std::vector<std::shared_ptr<void>> released;
+  std::lock_guard lock(mutex_);
+  documents_.insert_or_assign(std::string(webview), std::string(document));
+  released = take_out(webview, [document](const Entry& entry) { return entry.owner.document != document; });
+  // Objects end after the lock is let go: `released` is destroyed after `lock`.
+}
+
+void ResourceTable::forget_owner(std::string_view webview) {
+  std::vector<std::shared_ptr<void>> released;
+  std::lock_guard lock(mutex_);
+  if (const auto shown = documents_.find(webview); shown != documents_.end()) documents_.erase(shown);
+  released = take_out(webview, [](const Entry&) { return true; });
 }
 
 std::size_t ResourceTable::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();
+}
+
+std::size_t ResourceTable::count(std::string_view webview, std::string_view kind) const {
+  std::lock_guard lock(mutex_);
+  std::size_t held = 0;
+  for (const auto& [id, entry] : entries_) held += entry.owner.webview == webview && entry.kind == kind;
+  return held;
+}
+
+std::uint64_t ResourceTable::bytes(std::string_view webview, std::string_view kind) const {
+  std::lock_guard lock(mutex_);
+  std::uint64_t held = 0;
+  for (const auto& [id, entry] : entries_) {
+    if (entry.owner.webview == webview && entry.kind == kind) held += entry.bytes;
+  }
+  return held;
 }
 
 }  // namespace brenvo::shell::page_api

@@ -30,9 +30,9 @@ Result<TrayOptions, CommandError> tray_options_from_new_args(const nlohmann::jso
   }
   BRENVO_TRY(options.icon, optional_rid_arg(*given, kCommand, "icon"));
   BRENVO_TRY(options.menu, optional_rid_arg(*given, kCommand, "menu"));
-  BRENVO_TRY(options.tooltip, optional_text_arg(*given, kCommand, "tooltip"));
-  BRENVO_TRY(options.title, optional_text_arg(*given, kCommand, "title"));
-  BRENVO_TRY(options.temp_dir_path, optional_text_arg(*given, kCommand, "tempDirPath"));
+  BRENVO_TRY(options.tooltip, optional_kept_text_arg(*given, kCommand, "tooltip"));
+  BRENVO_TRY(options.title, optional_kept_text_arg(*given, kCommand, "title"));
+  BRENVO_TRY(options.temp_dir_path, optional_kept_text_arg(*given, kCommand, "tempDirPath"));
   if (find_arg(*given, "showMenuOnLeftClick") != nullptr) {
     BRENVO_TRY(options.show_menu_on_left_click, bool_arg(*given, kCommand, "showMenuOnLeftClick"));
   }

@@ -22,6 +22,9 @@ inline constexpr std::string_view kTrayKind = "tray";
 // sent to the web view that made the tray.
 inline constexpr std::string_view kTrayEvent = "tray://event";
 
+// What one web view holds at once.
+inline constexpr ResourceCap kTrayCap{"trays", 16};
+
 struct TrayOptions {
   std::optional<std::string> id;  // else one is made
   std::optional<ResourceId> icon;  // an image
@@ -32,7 +35,8 @@ struct TrayOptions {
   std::optional<std::string> temp_dir_path;
 };
 
-// plugin:tray|new {options: {id, icon, menu, tooltip, title, showMenuOnLeftClick, tempDirPath}}
+// plugin:tray|new {options: {id, icon, menu, tooltip, title, showMenuOnLeftClick, tempDirPath}};
+// the texts are of at most kMaxObjectText bytes.
 Result<TrayOptions, CommandError> tray_options_from_new_args(const nlohmann::json& args);
 
 // A tray id: 1 to 64 letters, digits, '-', '_', '.' or ':'.

@@ -1,16 +1,13 @@
 #include "shell/qt/page_images.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPixmap>
 
+#include "platform/fs.h"
 #include "shell/qt/icons.h"
 
 namespace brenvo::shell::qt {
@@ -46,38 +43,37 @@ Result<std::vector<std::uint8_t>> read_page_image_file(const std::string& path, 
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
     return fail("An image file is named by an absolute path");
   }
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  if (error) return fail("The image file cannot be read: " + error.message());
-  std::vector<std::string> canonical_roots;
+  // A root is the user's own folder, taken as it is set and also where it really lies; below it
+  // no link is followed.
+  std::vector<std::string> known_roots = roots;
   for (const std::string& root : roots) {
-    const auto resolved = std::filesystem::canonical(root, error);
-    if (!error) canonical_roots.push_back(resolved.string());
+    if (auto resolved = platform::resolve_real_path(root); resolved && *resolved != root) known_roots.push_back(*resolved);
   }
-  BRENVO_TRY_STATUS(page_api::check_image_path(canonical.string(), canonical_roots));
-  // The resolved path is opened without following a link that may have been put there since,
-  // and without waiting on a pipe; what is opened is checked, not what was looked at before.
-  const int fd = ::open(canonical.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail("The image file cannot be read: " + std::string(std::strerror(errno)));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return fail("The image path is not a regular file");
-  if (static_cast<std::uint64_t>(info.st_size) > page_api::kMaxEncodedImageBytes) {
+  BRENVO_TRY(const page_api::ImageFilePlace place, page_api::check_image_path(path, known_roots));
+  // One lookup, part by part from the root: nothing looked at before can be swapped under the
+  // open, and what is opened is checked, not its name.
+  auto file = platform::open_for_read_below(place.root, place.parts);
+  if (!file) {
+    const int code = file.error().code;
+    if (code == ELOOP || code == ENOTDIR) {
+      return fail("The image path holds a link or a part that is no folder; links are not followed");
+    }
+    return fail("The image file cannot be read: " + file.error().message);
+  }
+  const auto info = platform::open_file_info(*file);
+  if (!info || !info->is_regular_file()) return fail("The image path is not a regular file");
+  if (info->size > page_api::kMaxEncodedImageBytes) {
     return fail("The image file is larger than " + std::to_string(page_api::kMaxEncodedImageBytes) + " bytes");
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail("The image file cannot be read: " + std::string(std::strerror(errno)));
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(info->size));
+  // One byte past the cap tells a file that grew since its size was read.
+  if (auto read = platform::read_bounded(*file, page_api::kMaxEncodedImageBytes + 1, bytes); !read) {
+    return fail("The image file cannot be read: " + read.error().message);
   }
-  bytes.resize(done);
+  if (bytes.size() > page_api::kMaxEncodedImageBytes) {
+    return fail("The image file is larger than " + std::to_string(page_api::kMaxEncodedImageBytes) + " bytes");
+  }
   return bytes;
 }
 

@@ -20,7 +20,9 @@ namespace brenvo::shell::qt {
 Result<page_api::PageImage> decode_page_image(const std::vector<std::uint8_t>& bytes);
 
 // The bytes of an image file a page names, under the rules of page_api::check_image_path
-// against `roots`: a regular file (no device or pipe) of at most kMaxEncodedImageBytes.
+// against `roots` (each as set and where it really lies): opened part by part below its root
+// without following a link, and read only when the opened file is a regular file (no device or
+// pipe) of at most kMaxEncodedImageBytes.
 Result<std::vector<std::uint8_t>> read_page_image_file(const std::string& path, const std::vector<std::string>& roots);
 
 QIcon icon_of(const page_api::PageImage& image);

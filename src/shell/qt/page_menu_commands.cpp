@@ -35,7 +35,7 @@ QPointer<WebViewWindow>& menu_window() {
   return window;
 }
 
-// The app menu and the window menus, held weakly: a menu stays one while its page holds it.
+// The app menu and the window menus, held weakly: a menu stays one while its document holds it.
 struct MenuBars {
   std::weak_ptr<MenuEntry> app;
   std::map<std::string, std::weak_ptr<MenuEntry>, std::less<>> windows;
@@ -92,7 +92,7 @@ json entry_json(const MenuEntry& entry) {
 }
 
 Result<std::shared_ptr<MenuEntry>, CommandError> owned_entry(QtApp& app, const CommandCall& call, ResourceId rid) {
-  auto entry = app.page_resources().get_owned<MenuEntry>(call.webview_label, rid, page_api::kMenuKind);
+  auto entry = app.page_resources().get_owned<MenuEntry>(resource_owner(app, call), rid, page_api::kMenuKind);
   if (!entry) return fail_command(entry.error());
   return std::move(entry).value();
 }
@@ -119,27 +119,11 @@ Status kind_is(const MenuEntry& entry, std::initializer_list<MenuEntryKind> kind
               std::string(page_api::menu_entry_kind_name(entry.kind)) + ", which has no " + std::string(what));
 }
 
-bool reaches(const MenuEntry& from, const MenuEntry* target) {
-  if (&from == target) return true;
-  return std::any_of(from.entries.begin(), from.entries.end(),
-                     [target](const auto& child) { return reaches(*child, target); });
-}
-
-// Whether `child` may go into `menu`: no top menu inside another, no entry twice in one menu, no
-// submenu inside itself.
-Status may_hold(const MenuEntry& menu, const MenuEntry& child) {
-  if (child.kind == MenuEntryKind::Menu) return fail("A menu cannot go inside another menu; make it a submenu");
-  for (const auto& entry : menu.entries) {
-    if (entry.get() == &child) return fail("Menu entry " + std::to_string(child.rid) + " is in this menu already");
-  }
-  if (reaches(child, &menu)) return fail("A submenu cannot go inside itself");
-  return {};
-}
-
+// `child` goes into `menu` at `position`; menu.may_hold(child) has said yes.
 void insert_entry(MenuEntry& menu, std::size_t position, std::shared_ptr<MenuEntry> child) {
-  QAction* before = position < menu.entries.size() ? menu.entries[position]->item_action() : nullptr;
+  QAction* before = position < menu.entries().size() ? menu.entries()[position]->item_action() : nullptr;
   menu.menu->insertAction(before, child->item_action());
-  menu.entries.insert(menu.entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+  menu.link(position, std::move(child));
 }
 
 void deliver_choice(QtApp& app, const std::weak_ptr<MenuEntry>& weak, bool checked) {
@@ -173,7 +157,7 @@ Status set_icon(QtApp& app, const CommandCall& call, MenuEntry& entry, std::opti
     entry.item_action()->setIcon(QIcon());
     return {};
   }
-  BRENVO_TRY(entry.icon, app.page_resources().get_owned<page_api::PageImage>(call.webview_label, *icon,
+  BRENVO_TRY(entry.icon, app.page_resources().get_owned<page_api::PageImage>(resource_owner(app, call), *icon,
                                                                              page_api::kImageKind));
   entry.item_action()->setIcon(icon_of(*entry.icon));
   return {};
@@ -213,17 +197,23 @@ Result<std::shared_ptr<MenuEntry>, CommandError> build_entry(QtApp& app, const C
     } else {
       BRENVO_TRY(made_child, build_entry(app, call, *std::get<std::shared_ptr<MenuEntryOptions>>(child), made));
     }
-    if (Status fits = may_hold(*entry, *made_child); !fits) return fail_command(fits.error());
-    insert_entry(*entry, entry->entries.size(), std::move(made_child));
+    if (Status fits = entry->may_hold(*made_child); !fits) return fail_command(fits.error());
+    insert_entry(*entry, entry->entries().size(), std::move(made_child));
   }
   made.push_back(entry);
   return entry;
 }
 
-// Puts freshly made entries in the table and connects their items to the page.
-void keep_entries(QtApp& app, const std::vector<std::shared_ptr<MenuEntry>>& made) {
-  for (const auto& entry : made) {
-    entry->rid = app.page_resources().add(entry->owner, std::string(page_api::kMenuKind), entry);
+// Puts freshly made entries in the table, all or none (the page's cap), and connects their items
+// to the page.
+Status keep_entries(QtApp& app, const CommandCall& call, const std::vector<std::shared_ptr<MenuEntry>>& made) {
+  BRENVO_TRY(const std::vector<ResourceId> rids,
+             app.page_resources().add_all(resource_owner(app, call), std::string(page_api::kMenuKind),
+                                          std::vector<std::shared_ptr<void>>(made.begin(), made.end()),
+                                          page_api::kMenuEntryCap));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const auto& entry = made[i];
+    entry->rid = rids[i];
     if (entry->id.empty()) entry->id = "menu-entry-" + std::to_string(entry->rid);
     if (!entry->action) continue;
     std::weak_ptr<MenuEntry> weak = entry;
@@ -235,12 +225,13 @@ void keep_entries(QtApp& app, const std::vector<std::shared_ptr<MenuEntry>>& mad
                        [&app, weak](bool checked) { deliver_choice(app, weak, checked); });
     }
   }
+  return {};
 }
 
 CommandResult make_entry(QtApp& app, const CommandCall& call, const MenuEntryOptions& options) {
   std::vector<std::shared_ptr<MenuEntry>> made;
   BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, build_entry(app, call, options, made));
-  keep_entries(app, made);
+  if (Status kept = keep_entries(app, call, made); !kept) return fail_command(kept.error());
   return to_json_text(json{{"rid", entry->rid}, {"id", entry->id}});
 }
 
@@ -276,18 +267,18 @@ CommandResult add_entries(QtApp& app, const CommandCall& call, std::string_view 
   BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
   BRENVO_TRY(const std::vector<ResourceId> rids, page_api::menu_items_arg(args_of(call), command));
   std::size_t position = 0;
-  if (command == "append") position = menu->entries.size();
+  if (command == "append") position = menu->entries().size();
   if (command == "insert") {
-    BRENVO_TRY(const std::uint64_t at, page_api::count_arg(args_of(call), command, "position", menu->entries.size()));
+    BRENVO_TRY(const std::uint64_t at, page_api::count_arg(args_of(call), command, "position", menu->entries().size()));
     position = static_cast<std::size_t>(at);
   }
-  if (menu->entries.size() + rids.size() > page_api::kMaxMenuEntries) {
+  if (menu->entries().size() + rids.size() > page_api::kMaxMenuEntries) {
     return fail_command("A menu holds at most " + std::to_string(page_api::kMaxMenuEntries) + " entries");
   }
   std::vector<std::shared_ptr<MenuEntry>> children;
   for (ResourceId rid : rids) {
     BRENVO_TRY(std::shared_ptr<MenuEntry> child, owned_entry(app, call, rid));
-    if (Status fits = may_hold(*menu, *child); !fits) return fail_command(fits.error());
+    if (Status fits = menu->may_hold(*child); !fits) return fail_command(fits.error());
     if (std::find(children.begin(), children.end(), child) != children.end()) {
       return fail_command("Menu entry " + std::to_string(rid) + " is named twice");
     }
@@ -298,19 +289,9 @@ CommandResult add_entries(QtApp& app, const CommandCall& call, std::string_view 
 }
 
 CommandResult remove_entry_at(MenuEntry& menu, std::size_t position) {
-  const std::shared_ptr<MenuEntry> removed = menu.entries[position];
+  const std::shared_ptr<MenuEntry> removed = menu.unlink(position);
   menu.menu->removeAction(removed->item_action());
-  menu.entries.erase(menu.entries.begin() + static_cast<std::ptrdiff_t>(position));
   return to_json_text(entry_json(*removed));
-}
-
-const MenuEntry* find_by_id(const MenuEntry& menu, const std::string& id, std::size_t depth = 0) {
-  if (depth > page_api::kMaxMenuDepth) return nullptr;
-  for (const auto& entry : menu.entries) {
-    if (entry->id == id) return entry.get();
-    if (const MenuEntry* found = find_by_id(*entry, id, depth + 1)) return found;
-  }
-  return nullptr;
 }
 
 CommandResult popup(QtApp& app, const CommandCall& call) {
@@ -372,27 +353,28 @@ CommandResult menu_command(QtApp& app, CommandCall& call) {
   if (command == "items") {
     BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
     json items = json::array();
-    for (const auto& entry : menu->entries) items.push_back(entry_json(*entry));
+    for (const auto& entry : menu->entries()) items.push_back(entry_json(*entry));
     return to_json_text(items);
   }
   if (command == "remove") {
     BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
     BRENVO_TRY(const std::shared_ptr<MenuEntry> item, entry_arg(app, call, command, "item"));
-    const auto found = std::find(menu->entries.begin(), menu->entries.end(), item);
-    if (found == menu->entries.end()) return fail_command("Menu entry " + std::to_string(item->rid) + " is not in this menu");
-    BRENVO_TRY_STATUS(remove_entry_at(*menu, static_cast<std::size_t>(found - menu->entries.begin())));
+    const auto& entries = menu->entries();
+    const auto found = std::find(entries.begin(), entries.end(), item);
+    if (found == entries.end()) return fail_command("Menu entry " + std::to_string(item->rid) + " is not in this menu");
+    BRENVO_TRY_STATUS(remove_entry_at(*menu, static_cast<std::size_t>(found - entries.begin())));
     return null_body();
   }
   if (command == "remove_at") {
     BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
     BRENVO_TRY(const std::uint64_t position, page_api::count_arg(args, command, "position", page_api::kMaxMenuEntries));
-    if (position >= menu->entries.size()) return null_body();
+    if (position >= menu->entries().size()) return null_body();
     return remove_entry_at(*menu, static_cast<std::size_t>(position));
   }
   if (command == "get") {
     BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
     BRENVO_TRY(const std::string id, page_api::text_arg(args, command, "id"));
-    const MenuEntry* found = find_by_id(*menu, id);
+    const MenuEntry* found = menu->find(id);
     return found ? to_json_text(entry_json(*found)) : null_body();
   }
 
@@ -404,8 +386,7 @@ CommandResult menu_command(QtApp& app, CommandCall& call) {
   };
   if (command == "text") return to_json_text(action->text().toStdString());
   if (command == "set_text") {
-    BRENVO_TRY(const std::string text, page_api::text_arg(args, command, "text"));
-    if (text.size() > page_api::kMaxMenuText) return fail_command("A menu text may be at most 1024 bytes long");
+    BRENVO_TRY(const std::string text, page_api::kept_text_arg(args, command, "text"));
     action->setText(QString::fromStdString(text));
     if (entry->menu) entry->menu->setTitle(QString::fromStdString(text));
     return null_body();

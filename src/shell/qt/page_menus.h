@@ -14,21 +14,19 @@
 
 #include "shell/page_api/images.h"
 #include "shell/page_api/menu_items.h"
+#include "shell/page_api/menu_links.h"
 
 namespace brenvo::shell::qt {
 
 class QtApp;
 class WebViewWindow;
 
-struct MenuEntry {
-  page_api::MenuEntryKind kind = page_api::MenuEntryKind::Item;
+// Its kind, ids and the entries it holds are its links (page_api/menu_links.h).
+struct MenuEntry : page_api::MenuLinks<MenuEntry> {
   page_api::PredefinedItem predefined = page_api::PredefinedItem::Separator;
-  page_api::ResourceId rid = 0;
-  std::string id;     // the page's id of the entry
   std::string owner;  // the web view that made it: its events go there
   std::unique_ptr<QMenu, void (*)(QMenu*)> menu{nullptr, [](QMenu* m) { m->deleteLater(); }};
   std::unique_ptr<QAction, void (*)(QAction*)> action{nullptr, [](QAction* a) { a->deleteLater(); }};
-  std::vector<std::shared_ptr<MenuEntry>> entries;  // menus and submenus
   std::shared_ptr<page_api::PageImage> icon;
 
   // What stands for the entry inside a menu: the item, or the submenu's own action.

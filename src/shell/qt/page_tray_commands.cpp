@@ -41,7 +41,7 @@ struct PageTray {
   }
 };
 
-// Trays by their id, held weakly: a tray ends when its page lets go of it.
+// Trays by their id, held weakly: a tray ends when its page lets go of it or its document goes.
 struct PageTrays {
   std::map<std::string, std::weak_ptr<PageTray>, std::less<>> by_id;
   std::uint64_t next = 1;
@@ -93,7 +93,7 @@ void deliver_click(QtApp& app, const std::weak_ptr<PageTray>& weak, QSystemTrayI
 Status set_tray_menu(QtApp& app, const CommandCall& call, PageTray& tray, std::optional<ResourceId> rid) {
   std::shared_ptr<MenuEntry> menu;
   if (rid) {
-    BRENVO_TRY(menu, app.page_resources().get_owned<MenuEntry>(call.webview_label, *rid, page_api::kMenuKind));
+    BRENVO_TRY(menu, app.page_resources().get_owned<MenuEntry>(resource_owner(app, call), *rid, page_api::kMenuKind));
     if (!page_api::holds_entries(menu->kind)) return fail("Menu entry " + std::to_string(*rid) + " is not a menu");
   }
   tray.menu = std::move(menu);
@@ -104,7 +104,7 @@ Status set_tray_menu(QtApp& app, const CommandCall& call, PageTray& tray, std::o
 Status set_tray_icon(QtApp& app, const CommandCall& call, PageTray& tray, std::optional<ResourceId> rid) {
   std::shared_ptr<page_api::PageImage> image;
   if (rid) {
-    BRENVO_TRY(image, app.page_resources().get_owned<page_api::PageImage>(call.webview_label, *rid,
+    BRENVO_TRY(image, app.page_resources().get_owned<page_api::PageImage>(resource_owner(app, call), *rid,
                                                                           page_api::kImageKind));
   }
   tray.image = std::move(image);
@@ -132,12 +132,16 @@ CommandResult new_tray(QtApp& app, const CommandCall& call) {
   if (Status icon = set_tray_icon(app, call, *tray, options.icon); !icon) return fail_command(icon.error());
   if (Status menu = set_tray_menu(app, call, *tray, options.menu); !menu) return fail_command(menu.error());
   if (options.tooltip) tray->icon->setToolTip(QString::fromStdString(*options.tooltip));
+  // Over the page's cap the tray ends here, never shown.
+  auto rid = app.page_resources().add(resource_owner(app, call), std::string(page_api::kTrayKind), tray,
+                                      page_api::kTrayCap);
+  if (!rid) return fail_command(rid.error());
+  tray->rid = *rid;
   std::weak_ptr<PageTray> weak = tray;
   QObject::connect(tray->icon.data(), &QSystemTrayIcon::activated, tray->icon.data(),
                    [&app, weak](QSystemTrayIcon::ActivationReason reason) { deliver_click(app, weak, reason); });
   // Where the desktop has no tray the icon stays invisible; the page's tray still exists.
   tray->icon->show();
-  tray->rid = app.page_resources().add(call.webview_label, std::string(page_api::kTrayKind), tray);
   trays->by_id[id] = tray;
   return to_json_text(json{{"rid", tray->rid}, {"id", id}});
 }
@@ -150,16 +154,17 @@ CommandResult tray_command(QtApp& app, CommandCall& call) {
     BRENVO_TRY(const std::string id, page_api::text_arg(args, command, "id"));
     auto tray = page_trays(app)->find(id);
     // Another page's tray is none of this page's business: answered as absent.
-    if (tray && tray->owner != call.webview_label) tray.reset();
+    const page_api::ResourceOwner owner = resource_owner(app, call);
+    if (tray && !app.page_resources().get_owned<PageTray>(owner, tray->rid, page_api::kTrayKind)) tray.reset();
     if (command == "get_by_id") return tray ? to_json_text(tray->rid) : null_body();
     if (!tray) return fail_command("There is no tray with id \"" + id + "\"");
     const ResourceId rid = tray->rid;
     tray.reset();
-    if (Status closed = app.page_resources().close(call.webview_label, rid); !closed) return fail_command(closed.error());
+    if (Status closed = app.page_resources().close(owner, rid); !closed) return fail_command(closed.error());
     return null_body();
   }
   BRENVO_TRY(const ResourceId rid, page_api::rid_arg(args, command));
-  auto found = app.page_resources().get_owned<PageTray>(call.webview_label, rid, page_api::kTrayKind);
+  auto found = app.page_resources().get_owned<PageTray>(resource_owner(app, call), rid, page_api::kTrayKind);
   if (!found) return fail_command(found.error());
   PageTray& tray = **found;
   const auto status = [](Status done) -> CommandResult {
@@ -175,12 +180,12 @@ CommandResult tray_command(QtApp& app, CommandCall& call) {
     return status(set_tray_menu(app, call, tray, menu));
   }
   if (command == "set_tooltip") {
-    BRENVO_TRY(const std::optional<std::string> tooltip, page_api::optional_text_arg(args, command, "tooltip"));
+    BRENVO_TRY(const std::optional<std::string> tooltip, page_api::optional_kept_text_arg(args, command, "tooltip"));
     tray.icon->setToolTip(QString::fromStdString(tooltip.value_or("")));
     return null_body();
   }
   if (command == "set_title") {
-    BRENVO_TRY(const std::optional<std::string> title, page_api::optional_text_arg(args, command, "title"));
+    BRENVO_TRY(const std::optional<std::string> title, page_api::optional_kept_text_arg(args, command, "title"));
     tray.title = title.value_or("");
     return null_body();
   }
@@ -194,7 +199,7 @@ CommandResult tray_command(QtApp& app, CommandCall& call) {
     return null_body();
   }
   if (command == "set_temp_dir_path") {
-    BRENVO_TRY(tray.temp_dir, page_api::optional_text_arg(args, command, "path"));
+    BRENVO_TRY(tray.temp_dir, page_api::optional_kept_text_arg(args, command, "path"));
     return null_body();
   }
   // Template icons are a macOS notion (a mask the menu bar tints); here an icon is drawn as it is.

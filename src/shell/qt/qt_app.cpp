@@ -131,11 +131,13 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   QObject::connect(widget, &WebViewWindow::event_reported,
                    [this, ref](WindowEvent& event) { deliver_window_event(ref, event); });
   QObject::connect(widget, &QObject::destroyed, [this, ref] { forget_window(ref); });
-  // A new document in the web view: the listeners of the one before it are gone with it.
+  // A new document in the web view: the listeners and native objects of the one before it are
+  // gone with it.
   QObject::connect(widget, &WebViewWindow::document_started, [this, label = ref.label] {
     const std::uint64_t document = next_document_++;
     documents_[label] = document;
     page_events_.document_changed(label, std::to_string(document));
+    page_resources_.document_changed(label, std::to_string(document));
   });
   QObject::connect(widget, &WebViewWindow::activation_changed, [this, label = ref.label](bool active) {
     deliver_page_event(active ? "window://focus" : "window://blur", nlohmann::json(nullptr), label);

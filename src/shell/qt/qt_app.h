@@ -78,7 +78,8 @@ class QtApp final : public AppHandle {
   // for `event` (only those of window or web view `target` when given; never `skip`). `payload`
   // is JSON text.
   page_api::EventHub& page_events() { return page_events_; }
-  // GUI thread: the native objects pages hold by id (images, menus, trays); a web view's go with it.
+  // GUI thread: the native objects pages hold by id (images, menus, trays); a document's go with
+  // it, and a web view's with the web view.
   page_api::ResourceTable& page_resources() { return page_resources_; }
   std::string page_document(std::string_view webview) const;
   void deliver_page_event(std::string_view event, const std::string& payload,

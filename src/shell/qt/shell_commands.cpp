@@ -251,7 +251,7 @@ CommandResult close_resource(QtApp& app, CommandCall& call) {
   if (rid == args.end() || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > std::numeric_limits<page_api::ResourceId>::max()) {
     return fail_command("invalid args `rid` for command `close`: expected a resource id (a whole number)");
   }
-  if (auto closed = app.page_resources().close(call.webview_label, rid->get<page_api::ResourceId>()); !closed) {
+  if (auto closed = app.page_resources().close(resource_owner(app, call), rid->get<page_api::ResourceId>()); !closed) {
     return fail_command(closed.error());
   }
   return null_body();

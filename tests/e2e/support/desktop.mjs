@@ -85,25 +85,25 @@ async function toolbar(display) {
   return windows.find((w) => w.width >= 1800 && w.height <= 40 && w.y > 1000) ?? null;
 }
 
+// The icons named `name` that the system tray holds now (windows inside the toolbar), each with
+// its geometry and centre.
+export async function dockedTrayIcons(display, name) {
+  const bar = await toolbar(display);
+  if (!bar) return [];
+  return (await windowTree(display))
+    .filter(
+      (w) =>
+        w.name === name && w.width > 0 && w.width <= 64 &&
+        w.x >= bar.x && w.y >= bar.y && w.y + w.height <= bar.y + bar.height + 2,
+    )
+    .map((icon) => ({ ...icon, centerX: icon.x + Math.floor(icon.width / 2), centerY: icon.y + Math.floor(icon.height / 2) }));
+}
+
 // The program's tray icon once the system tray has docked it: the window named `name` that sits
-// inside the toolbar. Resolves to its geometry and centre.
+// inside the toolbar.
 export async function dockedTrayIcon(display, name, timeout = 20000) {
-  return waitUntil(
-    'the tray icon docked in the toolbar',
-    async () => {
-      const bar = await toolbar(display);
-      if (!bar) return null;
-      const windows = await windowTree(display);
-      const icon = windows.find(
-        (w) =>
-          w.name === name && w.width > 0 && w.width <= 64 &&
-          w.x >= bar.x && w.y >= bar.y && w.y + w.height <= bar.y + bar.height + 2,
-      );
-      if (!icon) return null;
-      return { ...icon, centerX: icon.x + Math.floor(icon.width / 2), centerY: icon.y + Math.floor(icon.height / 2) };
-    },
-    timeout,
-  );
+  return waitUntil('the tray icon docked in the toolbar', async () => (await dockedTrayIcons(display, name))[0] ?? null,
+    timeout);
 }
 
 // Window "main" (titled "Brenvo") once it is on screen; the docked tray icon carries the same

@@ -153,6 +153,44 @@ TEST_F(Fs, OpenForReadDoesNotFollowAFinalLink) {
   EXPECT_FALSE(open_for_read(path("missing")));
 }
 
+TEST_F(Fs, OpenForReadBelowFollowsNoLinkOnAnyPart) {
+  dir("d/e");
+  file("d/e/f", "deep");
+  file("g", "top");
+  link("d/to-e", path("d/e"));
+  link("d/e/to-f", path("d/e/f"));
+  link("root-link", root);
+  const auto read = [](FsResult<ReadFile> opened) -> std::string {
+    if (!opened) return "errno " + std::to_string(opened.error().code);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(read_bounded(*opened, 100, bytes));
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    std::string root;
+    std::vector<std::string> parts;
+    std::string answer;
+  } cases[] = {
+      {root, {"d", "e", "f"}, "deep"},
+      {root, {"g"}, "top"},
+      {path("root-link"), {"d", "e", "f"}, "deep"},  // the root itself is opened by its path
+      {root, {"d", "to-e", "f"}, "errno " + std::to_string(ENOTDIR)},
+      {root, {"d", "e", "to-f"}, "errno " + std::to_string(ELOOP)},
+      {root, {"g", "f"}, "errno " + std::to_string(ENOTDIR)},
+      {root, {"d", "missing"}, "errno " + std::to_string(ENOENT)},
+      {root, {"d", "..", "g"}, "errno " + std::to_string(EINVAL)},
+      {root, {"d", ".", "e", "f"}, "errno " + std::to_string(EINVAL)},
+      {root, {"d", "", "e", "f"}, "errno " + std::to_string(EINVAL)},
+      {root, {"d/e", "f"}, "errno " + std::to_string(EINVAL)},
+      {root, {}, "errno " + std::to_string(EINVAL)},
+  };
+  for (const auto& c : cases) {
+    std::string named = c.root;
+    for (const auto& part : c.parts) named += "|" + part;
+    EXPECT_EQ(read(open_for_read_below(c.root, c.parts)), c.answer) << named;
+  }
+}
+
 TEST_F(Fs, ReadBoundedStopsAtTheLimitOrTheEnd) {
   const std::string content(200'000, 'q');
   file("f", content);

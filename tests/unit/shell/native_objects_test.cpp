@@ -1,6 +1,6 @@
 // The argument checks of the native objects pages make: image sizes and pixels, bytes as arrays
 // or Base64, the image files a page may name, menu entry options and accelerators, tray options,
-// and owner-bound lookups in the resource table.
+// kept texts; the resource table's owners, documents and caps; and the links between menus.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "shell/page_api/images.h"
 #include "shell/page_api/menu_items.h"
+#include "shell/page_api/menu_links.h"
 #include "shell/page_api/object_args.h"
 #include "shell/page_api/resources.h"
 #include "shell/page_api/tray_options.h"
@@ -91,8 +92,15 @@ TEST(PageImages, ImagePathsStayInsideTheRootsAndOutOfHiddenFolders) {
       {"/home/ann/notes.txt", false},
       {"/home/ann/logo.svg", false},              // vector images are not read at all
       {"/home/ann/Pictures//logo.png", false},
+      {"/home/ann/./logo.png", false},
+      {"/home/ann/x/../logo.png", false},         // named directly, never by a detour
+      {"/home/ann/Pictures/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(static_cast<bool>(check_image_path(c.path, roots)), c.allowed) << c.path;
+  const auto place = check_image_path("/opt/brenvo/icons/tray.jpg", roots);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->root, "/opt/brenvo");
+  EXPECT_EQ(place->parts, (std::vector<std::string>{"icons", "tray.jpg"}));
   EXPECT_FALSE(check_image_path("/home/ann/logo.png", {}));
   EXPECT_FALSE(check_image_path("/home/ann/logo.png", {"relative/root"}));
 }
@@ -211,16 +219,199 @@ TEST(PageTrays, OptionsAndIds) {
   }
 }
 
-TEST(PageResources, OwnedLookupAnswersAnotherWebViewsObjectAsUnknown) {
+TEST(PageResources, OwnedLookupAnswersAnotherWebViewsOrDocumentsObjectAsUnknown) {
   ResourceTable table;
-  const ResourceId rid = table.add("main", std::string(kImageKind), std::make_shared<PageImage>());
-  EXPECT_TRUE(table.get_owned<PageImage>("main", rid, kImageKind));
-  auto other = table.get_owned<PageImage>("oauth", rid, kImageKind);
-  ASSERT_FALSE(other);
-  EXPECT_EQ(other.error(), unknown_resource_text(rid));
-  auto kind = table.get_owned<PageImage>("main", rid, kMenuKind);
+  const ResourceOwner main{"main", "1"};
+  const ResourceId rid = *table.add(main, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  EXPECT_TRUE(table.get_owned<PageImage>(main, rid, kImageKind));
+  for (const ResourceOwner& other : {ResourceOwner{"oauth", "1"}, ResourceOwner{"main", "2"}}) {
+    auto found = table.get_owned<PageImage>(other, rid, kImageKind);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), unknown_resource_text(rid));
+    EXPECT_EQ(table.close(other, rid).error(), unknown_resource_text(rid));
+  }
+  auto kind = table.get_owned<PageImage>(main, rid, kMenuKind);
   ASSERT_FALSE(kind);
   EXPECT_EQ(kind.error(), "Resource 1 is of kind image, not menu");
+}
+
+// A new document in a web view drops what earlier documents there held (the objects end), and
+// keeps nothing made for them later; other web views keep theirs.
+TEST(PageResources, ANewDocumentDropsWhatTheEarlierOnesHeld) {
+  ResourceTable table;
+  const ResourceOwner first{"main", "1"}, second{"main", "2"}, oauth{"oauth", "1"};
+  auto image = std::make_shared<PageImage>();
+  std::weak_ptr<PageImage> watched = image;
+  const ResourceId old_rid = *table.add(first, std::string(kImageKind), std::move(image), kImageCap);
+  const ResourceId other_rid = *table.add(oauth, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  table.document_changed("main", "1");  // the same document again: nothing goes
+  EXPECT_TRUE(table.get_owned<PageImage>(first, old_rid, kImageKind));
+
+  table.document_changed("main", "2");
+  EXPECT_TRUE(watched.expired());
+  EXPECT_FALSE(table.get_owned<PageImage>(second, old_rid, kImageKind));
+  EXPECT_TRUE(table.get_owned<PageImage>(oauth, other_rid, kImageKind));
+  // A call of the first document that ends after the change (an image decoded meanwhile).
+  auto late = table.add(first, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "The page's document changed before its images could be kept");
+  EXPECT_TRUE(table.add(second, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap));
+
+  table.forget_owner("main");
+  EXPECT_EQ(table.count("main", kImageKind), 0u);
+  EXPECT_EQ(table.size(), 1u);
+}
+
+// Over a cap of count or bytes a call keeps nothing and says which cap; what the web view holds
+// is counted per kind, all its documents' objects together, and closing makes room again.
+TEST(PageResources, CapsCountObjectsAndBytesPerWebViewAndKind) {
+  ResourceTable table;
+  const ResourceOwner page{"main", "1"};
+  const ResourceCap cap{"images", 3, 100};
+  const auto add = [&](std::uint64_t bytes, const ResourceOwner& owner) {
+    return table.add(owner, std::string(kImageKind), std::make_shared<PageImage>(), cap, bytes);
+  };
+  const ResourceId first = *add(60, page);
+  ASSERT_TRUE(add(40, page));
+  auto heavy = add(1, page);
+  ASSERT_FALSE(heavy);
+  EXPECT_EQ(heavy.error(), "A page's images may take at most 100 bytes together; close some first");
+  EXPECT_TRUE(add(1, {"oauth", "1"}));  // another web view has caps of its own
+  EXPECT_TRUE(table.add(page, std::string(kMenuKind), std::make_shared<int>(), kMenuEntryCap));  // another kind too
+  ASSERT_TRUE(add(0, page));
+  auto many = add(0, page);
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(), "A page may hold at most 3 images at once; close some first");
+  EXPECT_EQ(table.count("main", kImageKind), 3u);
+  EXPECT_EQ(table.bytes("main", kImageKind), 100u);
+  ASSERT_TRUE(table.close(page, first));
+  EXPECT_TRUE(add(60, page));
+
+  // Several at once: all or none.
+  const ResourceCap menus{"menu entries", 4};
+  auto four = [] { return std::vector<std::shared_ptr<void>>(4, std::make_shared<int>()); };
+  EXPECT_EQ(table.add_all(page, "entry", four(), menus).value().size(), 4u);
+  auto over = table.add_all(page, "entry", {std::make_shared<int>()}, menus);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "A page may hold at most 4 menu entries at once; close some first");
+  EXPECT_EQ(table.count("main", "entry"), 4u);
+  EXPECT_EQ(kImageCap.bytes, 256u * 1024 * 1024);
+}
+
+TEST(PageResources, KeptTextsAreCapped) {
+  EXPECT_TRUE(kept_text_arg(json{{"text", std::string(kMaxObjectText, 'x')}}, "set_text", "text"));
+  auto refused = kept_text_arg(json{{"text", std::string(kMaxObjectText + 1, 'x')}}, "set_text", "text");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "invalid args `text` for command `set_text`: longer than 4096 bytes");
+  EXPECT_FALSE(optional_kept_text_arg(json::object(), "set_tooltip", "tooltip").value());
+  auto tooltip = tray_options_from_new_args(json{{"options", {{"tooltip", std::string(1'000'000, 'x')}}}});
+  ASSERT_FALSE(tooltip);
+  EXPECT_EQ(tooltip.error().message, "invalid args `tooltip` for command `new`: longer than 4096 bytes");
+  auto menu_text = menu_entry_from_new_args(json{{"kind", "menuitem"}, {"options", {{"text", std::string(5000, 'x')}}}});
+  ASSERT_FALSE(menu_text);
+  EXPECT_EQ(menu_text.error().message, "invalid args `text` for command `new`: longer than 4096 bytes");
+}
+
+// Menus linked by page_api::MenuLinks, without Qt.
+struct Entry : MenuLinks<Entry> {
+  Entry(MenuEntryKind of, std::string named = {}) {
+    kind = of;
+    id = std::move(named);
+  }
+};
+
+std::shared_ptr<Entry> make(MenuEntryKind kind, std::string id = {}) { return std::make_shared<Entry>(kind, std::move(id)); }
+
+Status put(Entry& menu, const std::shared_ptr<Entry>& child) {
+  BRENVO_TRY_STATUS(menu.may_hold(*child));
+  menu.link(menu.entries().size(), child);
+  return {};
+}
+
+std::vector<std::shared_ptr<Entry>> chain(std::size_t length) {
+  std::vector<std::shared_ptr<Entry>> subs;
+  for (std::size_t i = 0; i < length; ++i) subs.push_back(make(MenuEntryKind::Submenu));
+  return subs;
+}
+
+// Submenus each inside the one before.
+std::vector<std::shared_ptr<Entry>> linked_chain(std::size_t length) {
+  auto subs = chain(length);
+  for (std::size_t i = 1; i < subs.size(); ++i) EXPECT_TRUE(put(*subs[i - 1], subs[i]));
+  return subs;
+}
+
+// Eight menus a level, each holding all eight of the level below, sixteen levels of submenus: far
+// more paths than atoms in the world, yet every walk looks at each distinct entry once.
+TEST(PageMenuLinks, SharedSubmenusAreWalkedOncePerDistinctEntry) {
+  constexpr int kWide = 8;
+  std::vector<std::vector<std::shared_ptr<Entry>>> levels(kMaxMenuDepth + 2);
+  for (int i = 0; i < kWide; ++i) levels.back().push_back(make(MenuEntryKind::Item, "leaf-" + std::to_string(i)));
+  for (std::size_t level = levels.size() - 1; level-- > 0;) {
+    for (int i = 0; i < kWide; ++i) {
+      auto menu = make(level == 0 ? MenuEntryKind::Menu : MenuEntryKind::Submenu,
+                       "menu-" + std::to_string(level) + "-" + std::to_string(i));
+      for (const auto& below : levels[level + 1]) ASSERT_TRUE(put(*menu, below)) << level;
+      levels[level].push_back(std::move(menu));
+    }
+  }
+  Entry& top = *levels[0][0];
+  std::size_t visits = 0;
+  top.visit_below([&](const Entry&) { return ++visits > 0; });
+  EXPECT_EQ(visits, kWide * (levels.size() - 1));
+
+  EXPECT_EQ(top.find("leaf-7"), levels.back()[7].get());
+  EXPECT_EQ(top.find("menu-16-3"), levels[16][3].get());
+  EXPECT_EQ(top.find("nowhere"), nullptr);
+  // The deepest submenu may not take one that lies above it, nor one more submenu.
+  EXPECT_EQ(levels[16][0]->may_hold(*levels[1][5]).error(), "A submenu cannot go inside itself");
+  EXPECT_EQ(levels[16][0]->may_hold(*make(MenuEntryKind::Submenu)).error(), "Menus may nest at most 16 submenus deep");
+  EXPECT_TRUE(levels[16][0]->may_hold(*make(MenuEntryKind::Item)));
+  EXPECT_EQ(levels[3][0]->may_hold(*levels[4][0]).error(), "Menu entry 0 is in this menu already");
+}
+
+// The depth cap holds however a chain is put together: linked top down or bottom up, a chain
+// put into a menu or a submenu, a shared submenu counted by its deepest place.
+TEST(PageMenuLinks, TheDepthCapHoldsOnEveryLink) {
+  const std::string too_deep = "Menus may nest at most 16 submenus deep";
+
+  auto bottom_up = chain(kMaxMenuDepth + 8);
+  std::size_t linked = 1;
+  for (std::size_t i = 1; i < bottom_up.size() && put(*bottom_up[i], bottom_up[i - 1]); ++i) ++linked;
+  EXPECT_EQ(linked, kMaxMenuDepth);
+
+  auto top_down = chain(kMaxMenuDepth + 8);
+  linked = 1;
+  for (std::size_t i = 1; i < top_down.size() && put(*top_down[i - 1], top_down[i]); ++i) ++linked;
+  EXPECT_EQ(linked, kMaxMenuDepth);
+
+  auto full = linked_chain(kMaxMenuDepth);
+  auto menu = make(MenuEntryKind::Menu);
+  EXPECT_TRUE(put(*menu, full.front()));  // a top menu is no submenu level
+  EXPECT_EQ(put(*make(MenuEntryKind::Submenu), full.front()).error(), too_deep);
+
+  // A submenu shared by a deep and a shallow menu: its place in the deep one decides.
+  auto shallow = make(MenuEntryKind::Menu);
+  auto shared = make(MenuEntryKind::Submenu);
+  auto deep = linked_chain(kMaxMenuDepth - 2);
+  ASSERT_TRUE(put(*shallow, shared));
+  ASSERT_TRUE(put(*deep.back(), shared));  // 15 submenus on the chain
+  auto two = linked_chain(2);
+  EXPECT_EQ(put(*shared, two[0]).error(), too_deep);
+  EXPECT_TRUE(put(*shared, two[1]));  // 16
+  // Taken out of the deep one, it takes more.
+  deep.back()->unlink(0);
+  EXPECT_TRUE(put(*shared, two[0]));
+}
+
+TEST(PageMenuLinks, AnEndedMenuNoLongerCountsAboveItsEntries) {
+  auto sub = make(MenuEntryKind::Submenu);
+  {
+    auto deep = linked_chain(kMaxMenuDepth - 1);
+    ASSERT_TRUE(put(*deep.back(), sub));
+    EXPECT_FALSE(put(*sub, make(MenuEntryKind::Submenu)));
+  }
+  EXPECT_TRUE(put(*sub, linked_chain(kMaxMenuDepth - 1).front()));
 }
 
 }  // namespace

@@ -139,6 +139,33 @@ TEST(PageDirectories, NamedFoldersFollowTheXdgLocations) {
   EXPECT_EQ(directory_names().size(), 23u);
 }
 
+TEST(PageDirectories, SubPathsStayInsideTheirFolder) {
+  DesktopFolders folders = made_up_desktop({{"XDG_CONFIG_HOME", "/cfg/"}}, {});
+  struct Case {
+    const char* name;
+    const char* sub_path;
+    const char* expected;  // the path, or the failure text
+    bool ok;
+  } cases[] = {
+      {"home", "a/../b.txt", "/home/ana/b.txt", true},
+      {"home", "a/..", "/home/ana", true},
+      {"home", "/etc/passwd", "/home/ana/etc/passwd", true},  // joined on, never taken as absolute
+      {"config", "x.json", "/cfg/x.json", true},
+      {"home", "../../etc/shadow", "The path \"../../etc/shadow\" leaves the home folder", false},
+      {"home", "..", "The path \"..\" leaves the home folder", false},
+      {"home", "a/../../ana2/x", "The path \"a/../../ana2/x\" leaves the home folder", false},
+      {"appConfig", "../other.mail/keys", "The path \"../other.mail/keys\" leaves the program's configuration folder",
+       false},
+      {"config", "../cfg2", "The path \"../cfg2\" leaves the configuration folder", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.sub_path);
+    auto path = resolve_named_directory(folders, c.name, std::string_view(c.sub_path));
+    ASSERT_EQ(path.ok(), c.ok) << (path.ok() ? *path : path.error());
+    EXPECT_EQ(c.ok ? *path : path.error(), c.expected);
+  }
+}
+
 TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
   DesktopFolders folders = made_up_desktop({}, {});
   EXPECT_EQ(resolve_named_directory(folders, "Desktop", std::nullopt).error(), "Unknown folder name \"Desktop\"");
@@ -242,10 +269,12 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
 
 TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   ResourceTable table;
+  const ResourceOwner main{"main", "1"};
+  const ResourceCap cap{"objects", 10};
   auto seven = std::make_shared<int>(7);
-  const ResourceId first = table.add("main", "image", seven);
-  const ResourceId second = table.add("main", "menu", std::make_shared<std::string>("File"));
-  const ResourceId other = table.add("signin", "image", std::make_shared<int>(1));
+  const ResourceId first = *table.add(main, "image", seven, cap);
+  const ResourceId second = *table.add(main, "menu", std::make_shared<std::string>("File"), cap);
+  const ResourceId other = *table.add({"signin", "1"}, "image", std::make_shared<int>(1), cap);
   EXPECT_NE(first, second);
 
   auto image = table.get<int>(first, "image");
@@ -254,13 +283,13 @@ TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   EXPECT_EQ(table.get<int>(second, "image").error(), "Resource " + std::to_string(second) + " is of kind menu, not image");
 
   // Another web view's id is unknown to this one and stays.
-  EXPECT_EQ(table.close("main", other).error(), "There is no resource with id " + std::to_string(other));
-  EXPECT_TRUE(table.close("main", first).ok());
-  EXPECT_EQ(table.close("main", first).error(), "There is no resource with id " + std::to_string(first));
+  EXPECT_EQ(table.close(main, other).error(), "There is no resource with id " + std::to_string(other));
+  EXPECT_TRUE(table.close(main, first).ok());
+  EXPECT_EQ(table.close(main, first).error(), "There is no resource with id " + std::to_string(first));
   EXPECT_EQ(table.get<int>(first, "image").error(), "There is no resource with id " + std::to_string(first));
   EXPECT_EQ(*seven, 7);  // the caller's hold outlives the table's
-  EXPECT_GT(table.add("main", "image", seven), other);
-  EXPECT_EQ(table.close("main", 0).error(), "There is no resource with id 0");
+  EXPECT_GT(*table.add(main, "image", seven, cap), other);
+  EXPECT_EQ(table.close(main, 0).error(), "There is no resource with id 0");
 
   table.forget_owner("main");
   EXPECT_EQ(table.size(), 1u);

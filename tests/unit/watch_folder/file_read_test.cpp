@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "name_swapper.h"
 #include "temp_tree.h"
 #include "watch_folder/watch_commands.h"
 #include "watch_folder/watch_config.h"
@@ -18,6 +20,7 @@
 namespace brenvo::watch_folder {
 namespace {
 
+using testing::NameSwapper;
 using testing::TempTree;
 
 TEST(ReadPathText, ChecksInTheirOrder) {
@@ -141,6 +144,28 @@ TEST_F(FileRead, ReadsBelowALinkedRootAndReportsTheRoot) {
   EXPECT_EQ(read_text("a.pdf", tree.path("w/a.pdf")), "refused: The watched path is not a folder");
   // The text checks come before the root is looked at.
   EXPECT_EQ(read_text("../a.pdf", tree.path("gone")), "refused: path escapes the watched folder");
+}
+
+// A folder on the way swapped for a link while the read runs: the link is never followed, so a
+// hidden folder's file (which only a link leads to) never comes back.
+TEST_F(FileRead, AFolderSwappedForALinkDuringTheReadIsNotFollowed) {
+  tree.file("w/sub/doc.pdf", "inside");
+  tree.file("w/.hidden/doc.pdf", "hidden");
+  tree.link("w/swap", tree.path("w/.hidden"));
+  std::map<std::string, int> answers;
+  {
+    NameSwapper swapper(tree.path("w/sub"), tree.path("w/swap"));
+    ASSERT_TRUE(swapper.ran());
+    for (int i = 0; i < 20000; ++i) ++answers[read_text("sub/doc.pdf")];
+  }
+  std::string seen;
+  for (const auto& [answer, count] : answers) seen += answer + " x" + std::to_string(count) + "; ";
+  EXPECT_EQ(answers.count("hidden"), 0u) << seen;
+  for (const auto& [answer, count] : answers) {
+    EXPECT_TRUE(answer == "inside" || answer == "refused: File not found" ||
+                answer == "refused: Couldn't read this file")
+        << seen;
+  }
 }
 
 TEST_F(FileRead, SizeLimit) {

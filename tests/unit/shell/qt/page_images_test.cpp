@@ -1,6 +1,7 @@
 // Images pages send or name: PNG, JPEG and ICO decode to straight-alpha RGBA; other formats,
 // broken bytes and images over the size bounds are refused; image files are read only inside
-// the roots, as regular files under the byte cap.
+// the roots, as regular files under the byte cap, and never through a link, also while names are
+// swapped under the read.
 
 #include "shell/qt/page_images.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "name_swapper.h"
 #include "qt_test_app.h"
 
 namespace brenvo::shell::qt {
@@ -104,9 +106,6 @@ TEST_F(PageImagesTest, FilesAreReadOnlyInsideTheRootsAsRegularFilesUnderTheCap) 
   const fs::path outside = root_ / "elsewhere" / "logo.png";
   write(outside, encoded(two_pixels(), "png"));
   EXPECT_FALSE(read_page_image_file(outside.string(), roots()));
-  // A link inside the root that points out of it is judged by where it leads.
-  fs::create_symlink(outside, root_ / "home" / "link.png");
-  EXPECT_FALSE(read_page_image_file((root_ / "home" / "link.png").string(), roots()));
   // A pipe is never opened for reading (it could stall the reader).
   const fs::path pipe = root_ / "home" / "pipe.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -117,6 +116,70 @@ TEST_F(PageImagesTest, FilesAreReadOnlyInsideTheRootsAsRegularFilesUnderTheCap) 
   EXPECT_FALSE(read_page_image_file(huge.string(), roots()));
   EXPECT_FALSE(read_page_image_file("Pictures/logo.png", roots()));
   EXPECT_FALSE(read_page_image_file((root_ / "home" / "missing.png").string(), roots()));
+}
+
+// Below a root no link is followed, wherever it leads.
+TEST_F(PageImagesTest, LinksBelowTheRootAreNotFollowed) {
+  const fs::path inside = root_ / "home" / "Pictures" / "logo.png";
+  write(inside, encoded(two_pixels(), "png"));
+  write(root_ / "elsewhere" / "logo.png", encoded(two_pixels(), "png"));
+  fs::create_symlink(root_ / "elsewhere" / "logo.png", root_ / "home" / "out.png");
+  fs::create_symlink(inside, root_ / "home" / "in.png");
+  fs::create_symlink(root_ / "elsewhere", root_ / "home" / "out");
+  fs::create_symlink(root_ / "home" / "Pictures", root_ / "home" / "pics");
+  fs::create_symlink(root_ / "home", root_ / "home-link");
+  const std::string through_link = "The image path holds a link or a part that is no folder; links are not followed";
+  const std::vector<std::string> home = roots();
+  const std::vector<std::string> linked_home = {(root_ / "home-link").string()};
+  struct Case {
+    fs::path path;
+    const std::vector<std::string>* roots;
+    std::string error;  // empty: read
+  } cases[] = {
+      {root_ / "home" / "out.png", &home, through_link},
+      {root_ / "home" / "in.png", &home, through_link},  // also a link that stays inside
+      {root_ / "home" / "out" / "logo.png", &home, through_link},
+      {root_ / "home" / "pics" / "logo.png", &home, through_link},
+      {inside / "x.png", &home, through_link},
+      {root_ / "home" / "Pictures" / ".." / "Pictures" / "logo.png", &home,
+       "Images are read only from .png, .jpg, .jpeg or .ico files in the user's home folder or the program's "
+       "resources, outside hidden folders"},
+      // A root that is itself a link: read below it as it is set and where it really lies.
+      {root_ / "home-link" / "Pictures" / "logo.png", &linked_home, ""},
+      {inside, &linked_home, ""},
+  };
+  for (const Case& c : cases) {
+    auto bytes = read_page_image_file(c.path.string(), *c.roots);
+    EXPECT_EQ(bytes ? "" : bytes.error(), c.error) << c.path;
+  }
+}
+
+// A folder on the way swapped for a link while the reads run: the image that lies only outside
+// the home folder never comes back.
+TEST_F(PageImagesTest, AFolderSwappedForALinkDuringTheReadIsNotFollowed) {
+  QImage other(3, 1, QImage::Format_ARGB32);
+  other.fill(Qt::blue);
+  const std::vector<std::uint8_t> inside = encoded(two_pixels(), "png");
+  const std::vector<std::uint8_t> outside = encoded(other, "png");
+  write(root_ / "home" / "Pictures" / "logo.png", inside);
+  write(root_ / "elsewhere" / "logo.png", outside);
+  fs::create_symlink(root_ / "elsewhere", root_ / "home" / "swap");
+  const std::string path = (root_ / "home" / "Pictures" / "logo.png").string();
+  int read_inside = 0, read_outside = 0, refused = 0;
+  {
+    testing::NameSwapper swapper((root_ / "home" / "Pictures").string(), (root_ / "home" / "swap").string());
+    ASSERT_TRUE(swapper.ran());
+    for (int i = 0; i < 3000; ++i) {
+      auto bytes = read_page_image_file(path, roots());
+      if (!bytes) {
+        ++refused;
+      } else {
+        ++(*bytes == outside ? read_outside : read_inside);
+        EXPECT_TRUE(*bytes == outside || *bytes == inside);
+      }
+    }
+  }
+  EXPECT_EQ(read_outside, 0) << read_inside << " read inside, " << refused << " refused";
 }
 
 }  // namespace
