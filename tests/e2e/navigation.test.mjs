@@ -3,12 +3,10 @@
 // is ever opened for a page, and every document gets one title bar.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, openedTargets, sleep, startDisplay, startOrigin, stopAll,
-  testPage, waitUntil, windowInfo, windowsNamed,
-} from './support/harness.mjs';
+import { mainWindow, openedTargets, sleep, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 // Counts the title bars once the after-load run of the title-bar script has had its turn.
 const countTitleBars = `
@@ -62,47 +60,32 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
-let program;
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
+const session = useSession({ pages, window: false });
 
 test('every document of window "main" holds exactly one title bar, also after reloads', async () => {
   for (const load of [1, 2, 3]) {
-    const report = await origin.report(`title-bars-${load}`);
+    const report = await session.origin.report(`title-bars-${load}`);
     assert.equal(report.titleBars, 1, `load ${load}`);
   }
 });
 
 test('a sub-domain of the maker loads in the window and may call the commands', async () => {
-  const sub = await origin.report('sub');
+  const sub = await session.origin.report('sub');
   assert.equal(sub.host, 'app.brenvohq.com');
   assert.ok(sub.status.ok, JSON.stringify(sub.status));
 });
 
 test('file addresses are cancelled and other hosts go to the system opener', async () => {
-  const stayed = await origin.report('stayed');
+  const stayed = await session.origin.report('stayed');
   assert.equal(stayed.barsAfter, stayed.barsBefore);
   assert.equal(stayed.href, 'https://app.brenvohq.com/app/sub');
-  const opened = await openedTargets(home);
+  const opened = await openedTargets(session.home);
   assert.ok(opened.includes('https://elsewhere.example/page'), JSON.stringify(opened));
   assert.ok(!opened.some((target) => target.startsWith('file:')), JSON.stringify(opened));
 });
 
 test('links for a new window open no window: the system opener or the page gets them', async () => {
+  const { display, home, origin } = session;
   const links = await origin.report('links');
   assert.equal(links.stillHere, true);
   assert.equal(links.popupGone, true);
@@ -117,10 +100,10 @@ test('links for a new window open no window: the system opener or the page gets 
   await sleep(300);
   // Only window "main" is on the screen.
   const shown = [];
-  for (const id of await windowsNamed(display.display, 'Brenvo')) {
-    if ((await windowInfo(display.display, id)).mapped) shown.push(id);
+  for (const id of await windowsNamed(display, 'Brenvo')) {
+    if ((await windowInfo(display, id)).mapped) shown.push(id);
   }
   assert.equal(shown.length, 1);
-  assert.equal(await mainWindow(display.display), shown[0]);
-  assert.equal(program.exitCode, null);
+  assert.equal(await mainWindow(display), shown[0]);
+  assert.equal(session.program.exitCode, null);
 });
