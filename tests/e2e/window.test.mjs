@@ -42,9 +42,15 @@ const session = useSession({ pages, ready: 'ready', started: ({ origin }) => ori
 const xdotool = (...args) => session.xdotool(...args);
 const info = () => windowInfo(session.display, session.windowId);
 
-async function iconSizes() {
+// The window's icon as xprop shows it: each size, its pixels drawn as text.
+async function iconText() {
   const { props } = await info();
-  return [...props.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+  const start = props.indexOf('_NET_WM_ICON(CARDINAL)');
+  if (start < 0) return '';
+  const rest = props.slice(start);
+  // The next property begins a line; the icon's own lines are indented.
+  const end = rest.slice(1).search(/\n\S/);
+  return end < 0 ? rest : rest.slice(0, end + 1);
 }
 
 test('a press on the title bar followed by a move moves the window', async () => {
@@ -94,13 +100,17 @@ test('a double press on the title bar toggles maximize', async () => {
 });
 
 test('the unread badge is drawn over the window icon and removed again', async () => {
-  assert.deepEqual(await iconSizes(), ['16x16']);
+  const plain = await iconText();
+  assert.match(plain, /Icon \(16 x 16\)/);
   session.origin.signal('badge-7');
   await session.origin.report('badge-7');
-  await waitUntil('the badged icon', async () => (await iconSizes()).includes('32x32'), 5000);
+  await waitUntil('the badged icon', async () => {
+    const now = await iconText();
+    return now !== plain && /Icon \(32 x 32\)/.test(now);
+  }, 5000);
   session.origin.signal('badge-0');
   await session.origin.report('badge-0');
-  await waitUntil('the plain icon again', async () => (await iconSizes()).join() === '16x16', 5000);
+  await waitUntil('the plain icon again', async () => (await iconText()) === plain, 5000);
 });
 
 test('a file dropped on the window reaches the page\'s own drop event', async () => {
