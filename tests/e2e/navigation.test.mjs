@@ -47,16 +47,20 @@ const pages = {
       await report('stayed', {barsBefore, barsAfter: loadingBars()});
       window.__mark = documentMark;
 
-      let mailto = null;
-      window.addEventListener('brenvo:mailto', (event) => { mailto = event.detail; });
+      const mailto = [];
+      window.addEventListener('brenvo:mailto', (event) => mailto.push(event.detail));
       document.getElementById('blank').click();
+      document.getElementById('blank-mail').click();
       const popup = window.open('https://elsewhere.example/popup');
       window.open('mailto:someone@example.com?subject=Hello');
-      for (let i = 0; i < 40 && mailto === null; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      for (let i = 0; i < 40 && mailto.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       // The engine may hand back a window object for a moment; no page ever lives in it.
       for (let i = 0; i < 40 && popup && !popup.closed; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       await report('links', {popupGone: popup === null || popup.closed, mailto, stillHere: window.__mark === documentMark});
-    `, { body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' }),
+    `, {
+      body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' +
+        '<a id="blank-mail" href="mailto:billing@example.com" target="_blank">mail</a>',
+    }),
   },
 };
 
@@ -89,14 +93,14 @@ test('links for a new window open no window: the system opener or the page gets 
   const links = await origin.report('links');
   assert.equal(links.stillHere, true);
   assert.equal(links.popupGone, true);
-  assert.equal(links.mailto, 'mailto:someone@example.com?subject=Hello');
-  const opened = await waitUntil('both links at the opener', async () => {
+  // window.open of a mailto address is the page's; a target="_blank" mailto link goes out.
+  assert.deepEqual(links.mailto, ['mailto:someone@example.com?subject=Hello']);
+  const wanted = ['https://elsewhere.example/blank', 'mailto:billing@example.com', 'https://elsewhere.example/popup'];
+  const opened = await waitUntil('the links at the opener', async () => {
     const targets = await openedTargets(home);
-    return targets.includes('https://elsewhere.example/blank') && targets.includes('https://elsewhere.example/popup')
-      ? targets
-      : null;
+    return wanted.every((target) => targets.includes(target)) ? targets : null;
   }, 5000);
-  assert.ok(!opened.some((target) => target.startsWith('mailto:')), 'the mailto request went to the page only');
+  assert.deepEqual(opened.filter((target) => target.startsWith('mailto:')), ['mailto:billing@example.com']);
   await sleep(300);
   // Only window "main" is on the screen.
   const shown = [];

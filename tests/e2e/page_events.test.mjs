@@ -31,6 +31,9 @@ const pages = {
         innerSize: await settle(win.innerSize()),
         closeUnknown: await settle(resources.close(99)),
         unknownAppEvent: await settle(window.__hostShell.core.invoke('plugin:app|register_listener', {event: 'sleep', handler: 3})),
+        // The window queries without a function of their own.
+        moreWindowQueries: await Promise.all(['is_always_on_top', 'is_closable', 'is_enabled', 'is_maximizable', 'is_minimizable']
+          .map((query) => settle(window.__hostShell.core.invoke('plugin:window|' + query, {})))),
       };
       const badName = await settle(window.__hostShell.core.invoke('plugin:event|listen', {event: 'bad name', handler: 9}));
       const badTarget = await settle(window.__hostShell.core.invoke('plugin:event|emit_to', {event: 'x', target: 7}));
@@ -78,6 +81,7 @@ test('events reach page listeners unchanged; a page cannot reach the native deep
   assert.deepEqual(queries.webviewSize, queries.innerSize);
   assert.ok(queries.webviewSize.ok.width > 0, JSON.stringify(queries.webviewSize));
   assert.deepEqual(queries.closeUnknown, { error: 'There is no resource with id 99' });
+  assert.deepEqual(queries.moreWindowQueries, [{ ok: false }, { ok: true }, { ok: true }, { ok: true }, { ok: true }]);
   assert.deepEqual(queries.unknownAppEvent, { error: 'unknown application event `sleep`: expected activated or state-changed' });
   assert.deepEqual(ready.badTarget, {
     error: 'invalid args `target` for command `emit_to`: expected a window or web view label',
