@@ -61,7 +61,7 @@ class Session {
       startPrivateBus(join(home.root, 'bus')),
       startOrigin(home.root, pages),
     ]);
-    if (desktop) this.desktop = await DESKTOPS[desktop](this.display, home);
+    if (desktop) await DESKTOPS[desktop](this.display, home);
     if (prepare) await prepare(this);
     if (program !== false) await this.launchFirst(program, ready);
     if (started) await started(this);
@@ -70,8 +70,8 @@ class Session {
   async launchFirst(program, ready) {
     const first = typeof program === 'function' ? program(this) : program;
     this.program = this.launch(first);
-    const window = this.options.window ?? (first.binary === undefined || first.binary === BRENVO);
-    if (window) {
+    const waitForWindow = this.options.window ?? (first.binary === undefined || first.binary === BRENVO);
+    if (waitForWindow) {
       this.windowId = this.options.desktop === 'tray-desktop'
         ? await mainWindowBesideTray(this.display)
         : await mainWindow(this.display);
