@@ -5,12 +5,10 @@
 import assert from 'node:assert/strict';
 import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, makeHome, sleep, startDisplay, startOrigin, stopAll, testPage, waitUntil, windowInfo, windowsNamed,
-} from './support/harness.mjs';
-import { xdotool } from './support/desktop.mjs';
+import { mappedWindowNamed, sleep, testPage, windowInfo } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const DIALOG_TITLE = 'Choose a folder for Brenvo to watch';
 const WHOLE_HOME = 'Choose a folder of documents, not your whole home folder';
@@ -33,24 +31,30 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
 let settings;
 let documents;
 let picks = 0;
 
+const session = useSession({
+  pages,
+  ready: 'ready',
+  async prepare({ home }) {
+    settings = join(home.config, 'ai.brenvo.mail');
+    // The user's Documents folder, as the desktop names it; the dialog opens there.
+    documents = join(home.home, 'Paperwork');
+    await mkdir(join(documents, 'Invoices'), { recursive: true });
+    await mkdir(join(documents, 'Tax Papers 2026'), { recursive: true });
+    await writeFile(join(home.config, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Paperwork"\n');
+    await symlink(home.home, join(home.root, 'home-link'));
+  },
+});
+
 async function openDialog() {
   const n = picks++;
-  origin.signal('pick-' + n);
-  const id = await waitUntil('the folder dialog', async () => {
-    for (const id of await windowsNamed(display, DIALOG_TITLE)) {
-      if ((await windowInfo(display, id)).mapped) return id;
-    }
-    return null;
-  }, 10000);
+  session.origin.signal('pick-' + n);
+  const id = await mappedWindowNamed(session.display, DIALOG_TITLE, 10000);
   // The dialog takes keys once it has the focus; its file-name field has it from the start.
-  await xdotool(display, 'windowfocus', '--sync', id);
+  await session.xdotool('windowfocus', '--sync', id);
   await sleep(300);
   return { n, id };
 }
@@ -58,45 +62,24 @@ async function openDialog() {
 // Types `typed` into the dialog's file-name field and accepts; resolves to the page's report.
 async function pick(typed) {
   const { n } = await openDialog();
-  await xdotool(display, 'key', 'ctrl+a');
-  await xdotool(display, 'type', '--delay', 15, typed);
+  await session.xdotool('key', 'ctrl+a');
+  await session.xdotool('type', '--delay', 15, typed);
   await sleep(200);
-  await xdotool(display, 'key', 'Return');
-  return origin.report('picked-' + n, 10000);
+  await session.xdotool('key', 'Return');
+  return session.origin.report('picked-' + n, 10000);
 }
 
 async function cancel() {
   const { n, id } = await openDialog();
-  await xdotool(display, 'key', 'Escape');
-  const picked = await origin.report('picked-' + n, 10000);
-  assert.equal((await windowInfo(display, id).catch(() => ({ mapped: false }))).mapped, false);
+  await session.xdotool('key', 'Escape');
+  const picked = await session.origin.report('picked-' + n, 10000);
+  assert.equal((await windowInfo(session.display, id).catch(() => ({ mapped: false }))).mapped, false);
   return picked;
 }
 
 function stored() {
   return readFile(join(settings, 'watch_folder.json'), 'utf8');
 }
-
-before(async () => {
-  display = (await startDisplay()).display;
-  home = await makeHome();
-  settings = join(home.config, 'ai.brenvo.mail');
-  // The user's Documents folder, as the desktop names it; the dialog opens there.
-  documents = join(home.home, 'Paperwork');
-  await mkdir(join(documents, 'Invoices'), { recursive: true });
-  await mkdir(join(documents, 'Tax Papers 2026'), { recursive: true });
-  await writeFile(join(home.config, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Paperwork"\n');
-  await symlink(home.home, join(home.root, 'home-link'));
-  origin = await startOrigin(home.root, pages);
-  launch({ display, home, origin, url: 'https://brenvohq.com/app/' });
-  await origin.report('ready');
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
 
 test('a folder chosen in the dialog is stored and answered by its label', async () => {
   // A name without a path is taken in the folder the dialog opened in: the Documents folder.
@@ -115,8 +98,8 @@ test('a folder chosen in the dialog is stored and answered by its label', async 
 test('the home folder, also through a link, and the disk root are refused; the choice stays', async () => {
   const before = await stored();
   const cases = [
-    { typed: home.home, error: WHOLE_HOME },
-    { typed: join(home.root, 'home-link'), error: WHOLE_HOME },
+    { typed: session.home.home, error: WHOLE_HOME },
+    { typed: join(session.home.root, 'home-link'), error: WHOLE_HOME },
     { typed: '/', error: WHOLE_DISK },
   ];
   for (const { typed, error } of cases) {
@@ -128,15 +111,15 @@ test('the home folder, also through a link, and the disk root are refused; the c
 });
 
 test('the folder above the home folder may be stored', async () => {
-  const picked = await pick(home.root);
-  const label = home.root.split('/').pop();
+  const picked = await pick(session.home.root);
+  const label = session.home.root.split('/').pop();
   assert.deepEqual(picked.answer, { ok: { path_label: label } });
-  assert.equal(await stored(), JSON.stringify({ path: home.root }));
+  assert.equal(await stored(), JSON.stringify({ path: session.home.root }));
 });
 
 test('a cancelled dialog answers null and keeps the stored choice', async () => {
   const before = await stored();
-  const label = home.root.split('/').pop();
+  const label = session.home.root.split('/').pop();
   const picked = await cancel();
   assert.deepEqual(picked.answer, { ok: null });
   assert.deepEqual(picked.status, { ok: { configured: true, path_label: label, available: true } });

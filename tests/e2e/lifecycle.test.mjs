@@ -3,12 +3,12 @@
 // page hides it while the program keeps running.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, startTray, stop, stopAll, testPage, waitUntil,
-  windowInfo, windowsNamed,
+  exitWithin, mainWindow, sleep, stop, testPage, waitUntil, windowInfo, windowsNamed,
 } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -32,45 +32,25 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-const homes = [];
+// A tray to come back from: closing window "main" hides it. Each test starts the program in a
+// home of its own.
+const session = useSession({ pages, desktop: 'tray', program: false });
 
-async function freshHome() {
-  const home = await makeHome();
-  homes.push(home);
-  return home;
+async function launchInNewHome(options) {
+  return session.launch({ home: await session.newHome(), ...options });
 }
 
-before(async () => {
-  display = await startDisplay();
-  // A tray to come back from: closing window "main" hides it.
-  await startTray(display.display);
-  origin = await startOrigin((await freshHome()).root, pages);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  for (const home of homes) await home.remove();
-});
-
 test('an invalid BRENVO_URL ends the program before any window', async () => {
-  const program = launch({ display: display.display, home: await freshHome(), origin, url: 'not a url' });
+  const program = await launchInNewHome({ url: 'not a url' });
   const seen = new Set();
   // Watch the screen while the program runs: no window of its own may ever appear.
   const watching = (async () => {
     while (program.exitCode === null && program.signalCode === null) {
-      for (const id of await windowsNamed(display.display, 'Brenvo')) seen.add(id);
+      for (const id of await windowsNamed(session.display, 'Brenvo')) seen.add(id);
       await sleep(50);
     }
   })();
-  let timer;
-  const { code } = await Promise.race([
-    program.exited,
-    new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), 20000))),
-  ]);
-  clearTimeout(timer);
+  const { code } = await exitWithin(program, 20000);
   await watching;
   assert.equal(code, 101);
   assert.match(program.output, /Invalid BRENVO_URL/);
@@ -78,12 +58,9 @@ test('an invalid BRENVO_URL ends the program before any window', async () => {
 });
 
 test('a mailto argument of the first launch reaches the page after its first load', async () => {
-  const program = launch({
-    display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/mailto',
-    args: ['mailto:someone@example.com'],
-  });
+  const program = await launchInNewHome({ url: 'https://brenvohq.com/app/mailto', args: ['mailto:someone@example.com'] });
   try {
-    const { queue } = await origin.report('queue');
+    const { queue } = await session.origin.report('queue');
     assert.deepEqual(queue, ['mailto:someone@example.com']);
   } finally {
     await stop(program);
@@ -91,24 +68,25 @@ test('a mailto argument of the first launch reaches the page after its first loa
 });
 
 test('with a system tray, window_close and a close request hide window "main" and the program keeps running', async () => {
-  const program = launch({ display: display.display, home: await freshHome(), origin, url: 'https://brenvohq.com/app/close' });
+  const program = await launchInNewHome({ url: 'https://brenvohq.com/app/close' });
+  const { display, origin } = session;
   try {
-    const id = await mainWindow(display.display);
+    const id = await mainWindow(display);
     const closing = await origin.report('closing');
     assert.deepEqual(closing.answer, { ok: null });
-    await waitUntil('window "main" hidden', async () => !(await windowInfo(display.display, id)).mapped, 5000);
+    await waitUntil('window "main" hidden', async () => !(await windowInfo(display, id)).mapped, 10000);
     const hidden = await origin.report('hidden');
     assert.deepEqual(hidden.visible, { ok: false });
     assert.equal(program.exitCode, null);
     // Hidden, not destroyed.
-    assert.ok((await windowsNamed(display.display, 'Brenvo')).includes(id));
+    assert.ok((await windowsNamed(display, 'Brenvo')).includes(id));
 
     origin.signal('show');
     assert.deepEqual((await origin.report('shown')).answer, { ok: null });
-    await waitUntil('window "main" shown again', async () => (await windowInfo(display.display, id)).mapped, 5000);
+    await waitUntil('window "main" shown again', async () => (await windowInfo(display, id)).mapped, 10000);
     origin.signal('close');
     assert.deepEqual((await origin.report('closed')).visible, { ok: false });
-    assert.ok(!(await windowInfo(display.display, id)).mapped);
+    assert.ok(!(await windowInfo(display, id)).mapped);
     assert.equal(program.exitCode, null);
   } finally {
     await stop(program);

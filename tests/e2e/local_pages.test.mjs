@@ -3,19 +3,14 @@
 // get clear answers, and the shell's own commands answer themselves.
 
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { execFile } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
-import { promisify } from 'node:util';
+import { mappedWindowNamed, openedTargets } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
-import {
-  launch, makeHome, openedTargets, startDisplay, startOrigin, stopAll, waitUntil, windowInfo, windowsNamed,
-} from './support/harness.mjs';
-
-const run = promisify(execFile);
+const PROBE = process.env.SHELL_PROBE_BIN;
 
 const localPage = `<!doctype html><html><head><meta charset="utf-8"><title>local</title></head><body><script>
 function settle(promise) {
@@ -50,38 +45,23 @@ addEventListener('load', async () => {
 });
 </script></body></html>`;
 
-let display;
-let origin;
-let home;
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, {});
-  const page = join(home.root, 'local.html');
-  await writeFile(page, localPage);
-  launch({ display: display.display, home, origin, binary: process.env.SHELL_PROBE_BIN, args: [page] });
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
+// The probe's own window shows a local page of the shell; the page reports to the origin.
+const session = useSession({
+  pages: {},
+  prepare: ({ home }) => writeFile(join(home.root, 'local.html'), localPage),
+  program: ({ home }) => ({ binary: PROBE, url: null, args: [join(home.root, 'local.html')] }),
 });
 
 test('a failing set-up hook ends the program with the shell\'s fatal text and code 101', async () => {
-  const failHome = await makeHome();
-  const failing = launch({
-    display: display.display, home: failHome, origin, binary: process.env.SHELL_PROBE_BIN, args: ['--fail-setup'],
-  });
+  const failing = session.launch({ home: await session.newHome(), binary: PROBE, url: null, args: ['--fail-setup'] });
   const { code } = await failing.exited;
-  await failHome.remove();
   assert.equal(code, 101);
   assert.match(failing.output, /Failed to setup app: error encountered during setup hook: the probe refuses to start/);
 });
 
 test('a local page of the shell calls through the local rules and gets clear refusals', async () => {
-  const local = await origin.report('local');
+  const { home } = session;
+  const local = await session.origin.report('local');
   assert.equal(local.href, 'shell-local://localhost/index.html');
   assert.deepEqual(local.own, [{ ok: { n: 1 } }, { ok: { n: 2 } }, { ok: { n: 3 } }]);
   assert.deepEqual(local.notGranted, { error: 'Command plugin:dialog|open not allowed by ACL' });
@@ -117,30 +97,17 @@ addEventListener('load', async () => {
 </script></body></html>`;
 
 test('the save dialog answers the worker that waits for it, and an exit request sets the exit code', async () => {
-  const dialogHome = await makeHome();
+  const dialogHome = await session.newHome();
   const folder = join(dialogHome.root, 'Downloads');
   await mkdir(folder);
   const page = join(dialogHome.root, 'dialog.html');
   await writeFile(page, dialogPage(folder));
-  const program = launch({
-    display: display.display, home: dialogHome, origin, binary: process.env.SHELL_PROBE_BIN, args: [page],
-  });
-  try {
-    const dialog = await waitUntil('the save dialog', async () => {
-      for (const id of await windowsNamed(display.display, 'Save As')) {
-        if ((await windowInfo(display.display, id)).mapped) return id;
-      }
-      return null;
-    });
-    // The suggested name is filled in: accepting the dialog saves under it in the start folder.
-    await run('xdotool', ['windowfocus', '--sync', dialog, 'key', 'Return'], {
-      env: { ...process.env, DISPLAY: display.display },
-    });
-    const { saved } = await origin.report('saved');
-    assert.deepEqual(saved, { ok: join(folder, 'statement.pdf') });
-    const { code } = await program.exited;
-    assert.equal(code, 7);
-  } finally {
-    await dialogHome.remove();
-  }
+  const program = session.launch({ home: dialogHome, binary: PROBE, url: null, args: [page] });
+  const dialog = await mappedWindowNamed(session.display, 'Save As');
+  // The suggested name is filled in: accepting the dialog saves under it in the start folder.
+  await session.xdotool('windowfocus', '--sync', dialog, 'key', 'Return');
+  const { saved } = await session.origin.report('saved');
+  assert.deepEqual(saved, { ok: join(folder, 'statement.pdf') });
+  const { code } = await program.exited;
+  assert.equal(code, 7);
 });

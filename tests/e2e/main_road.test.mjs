@@ -2,11 +2,10 @@
 // a command goes to the native side and back, and the access check and the frame boundary hold.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, windowInfo,
-} from './support/harness.mjs';
+import { mainWindow, stop, testPage, windowInfo } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -45,30 +44,15 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-const homes = [];
-
-before(async () => {
-  display = await startDisplay();
-  const home = await makeHome();
-  homes.push(home);
-  origin = await startOrigin(home.root, pages);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  for (const home of homes) await home.remove();
-});
+// Each test starts the program in a home of its own.
+const session = useSession({ pages, program: false });
 
 test('window "main" shows the maker\'s application with the desktop API and its commands', async () => {
-  const home = await makeHome();
-  homes.push(home);
-  const program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
+  const { display, origin } = session;
+  const program = session.launch({ home: await session.newHome() });
   try {
-    const id = await mainWindow(display.display);
-    const info = await windowInfo(display.display, id);
+    const id = await mainWindow(display);
+    const info = await windowInfo(display, id);
     assert.equal(info.width, 1280);
     assert.equal(info.height, 800);
     assert.equal(info.minWidth, 800);
@@ -91,11 +75,9 @@ test('window "main" shows the maker\'s application with the desktop API and its 
 });
 
 test('a page of another origin is refused by the access check', async () => {
-  const home = await makeHome();
-  homes.push(home);
-  const program = launch({ display: display.display, home, origin, url: 'https://evil.example/app/' });
+  const program = session.launch({ home: await session.newHome(), url: 'https://evil.example/app/' });
   try {
-    const evil = await origin.report('evil');
+    const evil = await session.origin.report('evil');
     assert.deepEqual(evil.status, { error: 'Command watch_folder_status not allowed by ACL' });
   } finally {
     await stop(program);

@@ -6,15 +6,11 @@
 // cap, a page's objects keep their caps, and a new document (not a hash change) drops them.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, startDisplay, startOrigin, startWindowManager, stopAll, testPage, waitUntil,
-  windowsNamed,
-} from './support/harness.mjs';
-import { isMappedPopup, xdotool } from './support/desktop.mjs';
-
-const APP_URL = 'https://brenvohq.com/app/';
+import { testPage, waitUntil, windowsNamed } from './support/harness.mjs';
+import { isMappedPopup } from './support/desktop.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -159,34 +155,17 @@ const pages = {
   },
 };
 
-let display;
-let home;
-let origin;
-let mainId;
+const session = useSession({ pages, desktop: 'openbox' });
 
 async function popupMenuWindow() {
-  for (const id of await windowsNamed(display, 'Brenvo')) {
-    if (id !== mainId && (await isMappedPopup(display, id))) return id;
+  for (const id of await windowsNamed(session.display, 'Brenvo')) {
+    if (id !== session.windowId && (await isMappedPopup(session.display, id))) return id;
   }
   return null;
 }
 
-before(async () => {
-  display = (await startDisplay()).display;
-  home = await makeHome();
-  await startWindowManager(display, home);
-  origin = await startOrigin(home.root, pages);
-  launch({ display, home, origin, url: APP_URL });
-  mainId = await mainWindow(display);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
-
 test('images, menus and trays made by the page', async () => {
+  const { origin } = session;
   const { images, menus, trays } = await origin.report('ready');
 
   assert.deepEqual(images.size, { width: 2, height: 1 });
@@ -231,15 +210,15 @@ test('images, menus and trays made by the page', async () => {
   origin.signal('popup');
   await origin.report('popped');
   await waitUntil('the page-made menu on the screen', () => popupMenuWindow(), 10000);
-  await xdotool(display, 'key', 'Down', 'Down', 'Return');
+  await session.xdotool('key', 'Down', 'Down', 'Return');
   assert.deepEqual((await origin.report('chosen')).payload, { id: 'second', rid: menus.second.rid });
   await waitUntil('the menu gone', async () => (await popupMenuWindow()) === null, 5000);
 
   // F10 in the window opens its window menu at the window's top left; its check item toggles.
-  await xdotool(display, 'windowactivate', '--sync', mainId);
-  await xdotool(display, 'key', 'F10');
+  await session.xdotool('windowactivate', '--sync', session.windowId);
+  await session.xdotool('key', 'F10');
   await waitUntil('the window menu on the screen', () => popupMenuWindow(), 10000);
-  await xdotool(display, 'key', 'Down', 'Return');
+  await session.xdotool('key', 'Down', 'Return');
   const wrapped = await origin.reportMatching((r) => r.name === 'chosen' && r.payload.id === 'wrap');
   assert.deepEqual(wrapped.payload, { id: 'wrap', rid: menus.wrapRid, checked: false });
 

@@ -3,12 +3,10 @@
 // is ever opened for a page, and every document gets one title bar.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, openedTargets, sleep, startDisplay, startOrigin, stopAll,
-  testPage, waitUntil, windowInfo, windowsNamed,
-} from './support/harness.mjs';
+import { mainWindow, openedTargets, sleep, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 // Counts the title bars once the after-load run of the title-bar script has had its turn.
 const countTitleBars = `
@@ -49,78 +47,67 @@ const pages = {
       await report('stayed', {barsBefore, barsAfter: loadingBars()});
       window.__mark = documentMark;
 
-      let mailto = null;
-      window.addEventListener('brenvo:mailto', (event) => { mailto = event.detail; });
+      const mailto = [];
+      window.addEventListener('brenvo:mailto', (event) => mailto.push(event.detail));
       document.getElementById('blank').click();
+      document.getElementById('blank-mail').click();
       const popup = window.open('https://elsewhere.example/popup');
       window.open('mailto:someone@example.com?subject=Hello');
-      for (let i = 0; i < 40 && mailto === null; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      for (let i = 0; i < 40 && mailto.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       // The engine may hand back a window object for a moment; no page ever lives in it.
       for (let i = 0; i < 40 && popup && !popup.closed; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       await report('links', {popupGone: popup === null || popup.closed, mailto, stillHere: window.__mark === documentMark});
-    `, { body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' }),
+    `, {
+      body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' +
+        '<a id="blank-mail" href="mailto:billing@example.com" target="_blank">mail</a>',
+    }),
   },
 };
 
-let display;
-let origin;
-let home;
-let program;
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
+const session = useSession({ pages, window: false });
 
 test('every document of window "main" holds exactly one title bar, also after reloads', async () => {
   for (const load of [1, 2, 3]) {
-    const report = await origin.report(`title-bars-${load}`);
+    const report = await session.origin.report(`title-bars-${load}`);
     assert.equal(report.titleBars, 1, `load ${load}`);
   }
 });
 
 test('a sub-domain of the maker loads in the window and may call the commands', async () => {
-  const sub = await origin.report('sub');
+  const sub = await session.origin.report('sub');
   assert.equal(sub.host, 'app.brenvohq.com');
   assert.ok(sub.status.ok, JSON.stringify(sub.status));
 });
 
 test('file addresses are cancelled and other hosts go to the system opener', async () => {
-  const stayed = await origin.report('stayed');
+  const stayed = await session.origin.report('stayed');
   assert.equal(stayed.barsAfter, stayed.barsBefore);
   assert.equal(stayed.href, 'https://app.brenvohq.com/app/sub');
-  const opened = await openedTargets(home);
+  const opened = await openedTargets(session.home);
   assert.ok(opened.includes('https://elsewhere.example/page'), JSON.stringify(opened));
   assert.ok(!opened.some((target) => target.startsWith('file:')), JSON.stringify(opened));
 });
 
 test('links for a new window open no window: the system opener or the page gets them', async () => {
+  const { display, home, origin } = session;
   const links = await origin.report('links');
   assert.equal(links.stillHere, true);
   assert.equal(links.popupGone, true);
-  assert.equal(links.mailto, 'mailto:someone@example.com?subject=Hello');
-  const opened = await waitUntil('both links at the opener', async () => {
+  // window.open of a mailto address is the page's; a target="_blank" mailto link goes out.
+  assert.deepEqual(links.mailto, ['mailto:someone@example.com?subject=Hello']);
+  const wanted = ['https://elsewhere.example/blank', 'mailto:billing@example.com', 'https://elsewhere.example/popup'];
+  const opened = await waitUntil('the links at the opener', async () => {
     const targets = await openedTargets(home);
-    return targets.includes('https://elsewhere.example/blank') && targets.includes('https://elsewhere.example/popup')
-      ? targets
-      : null;
+    return wanted.every((target) => targets.includes(target)) ? targets : null;
   }, 5000);
-  assert.ok(!opened.some((target) => target.startsWith('mailto:')), 'the mailto request went to the page only');
+  assert.deepEqual(opened.filter((target) => target.startsWith('mailto:')), ['mailto:billing@example.com']);
   await sleep(300);
   // Only window "main" is on the screen.
   const shown = [];
-  for (const id of await windowsNamed(display.display, 'Brenvo')) {
-    if ((await windowInfo(display.display, id)).mapped) shown.push(id);
+  for (const id of await windowsNamed(display, 'Brenvo')) {
+    if ((await windowInfo(display, id)).mapped) shown.push(id);
   }
   assert.equal(shown.length, 1);
-  assert.equal(await mainWindow(display.display), shown[0]);
-  assert.equal(program.exitCode, null);
+  assert.equal(await mainWindow(display), shown[0]);
+  assert.equal(session.program.exitCode, null);
 });

@@ -5,13 +5,12 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil } from './support/harness.mjs';
+import { activatableNames } from './support/bus.mjs';
+import { testPage, track, waitUntil } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
-const APP_URL = 'https://brenvohq.com/app/';
 const SERVER = process.env.NOTIFICATION_SERVER_BIN;
 if (!SERVER) throw new Error('NOTIFICATION_SERVER_BIN must name the test notification server');
 
@@ -39,16 +38,15 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
-let bus;
 let server;
 const serverCalls = [];
 
-// Starts a child and resolves with it once one of its output lines passes `ready`.
-function startChild(command, args, env, onLine, ready) {
-  const child = spawn(command, args, { env: { PATH: process.env.PATH, ...env }, stdio: ['pipe', 'pipe', 'inherit'] });
+// Starts the test's notification server on the session's bus; resolves once it owns its name.
+function startServer(address) {
+  const child = track(spawn(SERVER, [], {
+    env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  }));
   return new Promise((resolve, reject) => {
     let text = '';
     child.stdout.on('data', (chunk) => {
@@ -57,41 +55,20 @@ function startChild(command, args, env, onLine, ready) {
       while ((end = text.indexOf('\n')) >= 0) {
         const line = text.slice(0, end);
         text = text.slice(end + 1);
-        onLine(line);
-        if (ready(line)) resolve(child);
+        serverCalls.push(JSON.parse(line));
+        if (line.includes('"ready"')) resolve(child);
       }
     });
-    child.once('exit', (code) => reject(new Error(`${command} ended early (${code})`)));
+    child.once('exit', (code) => reject(new Error(`the notification server ended early (${code})`)));
   });
 }
 
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  // A bus with nothing to start on demand (no accessibility bus, no settings service): only the
-  // test's server answers on it.
-  const config = join(home.root, 'bus.conf');
-  await writeFile(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:path=${join(home.root, 'bus')}</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>`);
-  let address;
-  bus = await startChild('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'],
-    {}, (line) => (address = line.trim()), () => true);
-  server = await startChild(SERVER, [], { DBUS_SESSION_BUS_ADDRESS: address },
-    (line) => serverCalls.push(JSON.parse(line)), (line) => line.includes('"ready"'));
-  launch({ display: display.display, home, origin, url: APP_URL, extraEnv: { DBUS_SESSION_BUS_ADDRESS: address } });
-  await mainWindow(display.display);
-});
-
-after(async () => {
-  await stopAll();
-  await stop(server);
-  await stop(bus);
-  await origin?.close();
-  await home?.remove();
+// Only the test's server answers on the bus: nothing installed on the machine can be started there.
+const session = useSession({
+  pages,
+  async prepare({ bus }) {
+    server = await startServer(bus.address);
+  },
 });
 
 function notifyCall(summary) {
@@ -99,6 +76,8 @@ function notifyCall(summary) {
 }
 
 test('an action the user picks reaches the page, cancel closes what is shown, a dismissal is heard', async () => {
+  const { origin } = session;
+  assert.deepEqual(await activatableNames(session.bus.address), ['org.freedesktop.DBus']);
   const shown = await origin.report('shown');
   assert.deepEqual(shown.bad, {
     title: { error: 'invalid args `options` for command `notify`: invalid type for `title`: integer `5`, expected a string' },

@@ -5,11 +5,11 @@
 // as long as its document (a hash change keeps it, a new document starts with none).
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, windowsNamed } from './support/harness.mjs';
+import { sleep, stop, testPage, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
-const APP_URL = 'https://brenvohq.com/app/';
 const PAYLOAD = { n: 1, text: '<b>\u2028"quoted"\\', list: [true, null, 2.5] };
 
 const pages = {
@@ -31,6 +31,9 @@ const pages = {
         innerSize: await settle(win.innerSize()),
         closeUnknown: await settle(resources.close(99)),
         unknownAppEvent: await settle(window.__hostShell.core.invoke('plugin:app|register_listener', {event: 'sleep', handler: 3})),
+        // The window queries without a function of their own.
+        moreWindowQueries: await Promise.all(['is_always_on_top', 'is_closable', 'is_enabled', 'is_maximizable', 'is_minimizable']
+          .map((query) => settle(window.__hostShell.core.invoke('plugin:window|' + query, {})))),
       };
       const badName = await settle(window.__hostShell.core.invoke('plugin:event|listen', {event: 'bad name', handler: 9}));
       const badTarget = await settle(window.__hostShell.core.invoke('plugin:event|emit_to', {event: 'x', target: 7}));
@@ -62,25 +65,10 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  launch({ display: display.display, home, origin, url: APP_URL, extraEnv: { BRENVO_DEVTOOLS: '1' } });
-  await mainWindow(display.display);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
+const session = useSession({ pages, program: { env: { BRENVO_DEVTOOLS: '1' } } });
 
 test('events reach page listeners unchanged; a page cannot reach the native deep-link router', async () => {
+  const { origin } = session;
   const ready = await origin.report('ready');
   assert.deepEqual(ready.badName, { error: "Event names may only hold letters, digits, '-', '/', ':' and '_'" });
   const { queries } = ready;
@@ -93,6 +81,7 @@ test('events reach page listeners unchanged; a page cannot reach the native deep
   assert.deepEqual(queries.webviewSize, queries.innerSize);
   assert.ok(queries.webviewSize.ok.width > 0, JSON.stringify(queries.webviewSize));
   assert.deepEqual(queries.closeUnknown, { error: 'There is no resource with id 99' });
+  assert.deepEqual(queries.moreWindowQueries, [{ ok: false }, { ok: true }, { ok: true }, { ok: true }, { ok: true }]);
   assert.deepEqual(queries.unknownAppEvent, { error: 'unknown application event `sleep`: expected activated or state-changed' });
   assert.deepEqual(ready.badTarget, {
     error: 'invalid args `target` for command `emit_to`: expected a window or web view label',
@@ -108,7 +97,8 @@ test('events reach page listeners unchanged; a page cannot reach the native deep
 });
 
 test('deepLink.onOpenUrl hears the brenvo: link of a later launch', async () => {
-  const later = launch({ display: display.display, home, origin, url: APP_URL, args: ['brenvo://settings/mail'] });
+  const { origin } = session;
+  const later = session.launch({ args: ['brenvo://settings/mail'] });
   const { code } = await later.exited;
   await stop(later);
   assert.equal(code, 0, later.output);
@@ -122,21 +112,23 @@ test('deepLink.onOpenUrl hears the brenvo: link of a later launch', async () => 
 });
 
 test('a listener lives as long as its document', async () => {
+  const { origin } = session;
   origin.signal('navigate');
   await origin.report('hash-heard');
   assert.equal((await origin.report('next-heard')).payload, 'fresh');
 });
 
 test('the developer tools open and close on request when the program was started for them', async () => {
+  const { display, origin } = session;
   origin.signal('devtools');
   const title = 'Developer tools: Brenvo';  // the window keeps the product's name as its title
   const waitFor = async (count) => {
     for (let i = 0; i < 100; i++) {
-      const shown = (await windowsNamed(display.display, title)).length;
+      const shown = (await windowsNamed(display, title)).length;
       if (shown === count) return shown;
       await sleep(100);
     }
-    return (await windowsNamed(display.display, title)).length;
+    return (await windowsNamed(display, title)).length;
   };
   assert.deepEqual((await origin.report('devtools-opened')).answer, { ok: null });
   assert.equal(await waitFor(1), 1);

@@ -3,12 +3,10 @@
 // then shows.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, startDisplay, startOrigin, stopAll, testPage, waitUntil, windowInfo,
-  windowsNamed,
-} from './support/harness.mjs';
+import { mappedWindowNamed, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -34,42 +32,22 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
+const session = useSession({ pages });
 
 test('the sign-in window runs the flow and hands the callback to window "main"', async () => {
-  const main = await mainWindow(display.display);
+  const { display, origin, windowId: main } = session;
   origin.signal('open');
   assert.deepEqual((await origin.report('opened')).answer, { ok: null });
 
-  const signIn = await waitUntil('the window titled "Connect Account"', async () => {
-    for (const id of await windowsNamed(display.display, 'Connect Account')) {
-      if ((await windowInfo(display.display, id)).mapped) return id;
-    }
-    return null;
-  });
-  const info = await windowInfo(display.display, signIn);
+  const signIn = await mappedWindowNamed(display, 'Connect Account');
+  const info = await windowInfo(display, signIn);
   assert.deepEqual([info.width, info.height], [520, 680]);
   assert.equal(info.frameless, false);
   // Owned by window "main": kept above it, without a taskbar entry of its own.
   const owner = info.props.match(/WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/);
   assert.ok(owner, 'the sign-in window names its owner');
   assert.match(info.props, /_NET_WM_WINDOW_TYPE_UTILITY/);
-  assert.ok((await windowInfo(display.display, main)).mapped);
+  assert.ok((await windowInfo(display, main)).mapped);
 
   origin.signal('to-provider');
   const provider = await origin.report('provider');
@@ -78,6 +56,6 @@ test('the sign-in window runs the flow and hands the callback to window "main"',
   origin.signal('back');
   const callback = await origin.reportMatching((r) => r.name === 'callback' && r.inMain);
   assert.equal(callback.href, 'https://brenvohq.com/app/callback?code=1');
-  await waitUntil('the sign-in window gone', async () => (await windowsNamed(display.display, 'Connect Account')).length === 0, 10000);
-  assert.ok((await windowInfo(display.display, main)).mapped);
+  await waitUntil('the sign-in window gone', async () => (await windowsNamed(display, 'Connect Account')).length === 0, 10000);
+  assert.ok((await windowInfo(display, main)).mapped);
 });

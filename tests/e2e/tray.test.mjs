@@ -6,15 +6,11 @@
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil, windowInfo,
-  windowsNamed,
-} from './support/harness.mjs';
-import {
-  dockedTrayIcon, dockedTrayIcons, isMappedPopup, mainWindowBesideTray, startTrayDesktop, windowTree, xdotool,
-} from './support/desktop.mjs';
+import { exitWithin, sleep, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { dockedTrayIcon, dockedTrayIcons, isMappedPopup, windowTree, xdotool } from './support/desktop.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -36,13 +32,30 @@ const PLACE = { x: 310, y: 140 };
 const WATCH_CONFIG = '{"path":"/srv/documents/invoices"}';
 
 let display;
-let desktop;
-let origin;
-let home;
 let settings;
 let program;
 let mainId;
 let icon;
+
+const session = useSession({
+  pages,
+  desktop: 'tray-desktop',
+  ready: 'ready',
+  async prepare({ home }) {
+    settings = join(home.config, 'ai.brenvo.mail');
+    await mkdir(settings, { recursive: true });
+    await writeFile(join(settings, 'watch_folder.json'), WATCH_CONFIG);
+  },
+  async started() {
+    ({ display, program, windowId: mainId } = session);
+    icon = await dockedTrayIcon(display, 'Brenvo');
+    await xdotool(display, 'windowmove', '--sync', mainId, PLACE.x, PLACE.y);
+    await waitUntil('window "main" at its place', async () => {
+      const now = await placeOf(mainId);
+      return now.x === PLACE.x && now.y === PLACE.y;
+    }, 5000);
+  },
+});
 
 async function placeOf(id) {
   const info = await windowInfo(display, id);
@@ -83,38 +96,12 @@ async function rightClickIcon() {
   }
 }
 
-before(async () => {
-  const screen = await startDisplay();
-  display = screen.display;
-  home = await makeHome();
-  settings = join(home.config, 'ai.brenvo.mail');
-  await mkdir(settings, { recursive: true });
-  await writeFile(join(settings, 'watch_folder.json'), WATCH_CONFIG);
-  desktop = await startTrayDesktop(display, home);
-  origin = await startOrigin(home.root, pages);
-  program = launch({ display, home, origin, url: 'https://brenvohq.com/app/' });
-  mainId = await mainWindowBesideTray(display);
-  icon = await dockedTrayIcon(display, 'Brenvo');
-  await origin.report('ready');
-  await xdotool(display, 'windowmove', '--sync', mainId, PLACE.x, PLACE.y);
-  await waitUntil('window "main" at its place', async () => {
-    const now = await placeOf(mainId);
-    return now.x === PLACE.x && now.y === PLACE.y;
-  }, 5000);
-});
-
-after(async () => {
-  await stopAll();
-  await stop(desktop);
-  await origin?.close();
-  await home?.remove();
-});
-
 test('the tray icon is docked in the panel\'s system tray', () => {
   assert.ok(icon.width > 0 && icon.width <= 64 && icon.height <= 64, JSON.stringify(icon));
 });
 
 test('a tray the page made leaves the system tray when a new document replaces the page', async () => {
+  const { origin } = session;
   origin.signal('page-tray');
   await origin.report('page-tray');
   const docked = async () => (await dockedTrayIcons(display, 'Brenvo')).length;
@@ -157,13 +144,7 @@ test('"Quit" ends the program with exit code 0 and leaves the settings and windo
   await rightClickIcon();
   // The second item: "Quit".
   await xdotool(display, 'key', 'Down', 'Down', 'Return');
-  let timer;
-  const ended = await Promise.race([
-    program.exited,
-    new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), 15000))),
-  ]);
-  clearTimeout(timer);
-  assert.deepEqual(ended, { code: 0, signal: null });
+  assert.deepEqual(await exitWithin(program, 15000), { code: 0, signal: null });
 
   assert.equal(await readFile(join(settings, 'watch_folder.json'), 'utf8'), WATCH_CONFIG);
   const states = JSON.parse(await readFile(join(settings, '.window-state.json'), 'utf8'));

@@ -2,18 +2,13 @@
 // on it toggles maximize; the unread badge is drawn over the window icon.
 
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, sleep, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil,
-  windowInfo, windowsNamed,
-} from './support/harness.mjs';
-
-const run = promisify(execFile);
+import { sleep, stop, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -43,39 +38,23 @@ const pages = {
   },
 };
 
-let display;
-let origin;
-let home;
-let program;
-let windowId;
+const session = useSession({ pages, ready: 'ready', started: ({ origin }) => origin.report('maximized-false') });
+const xdotool = (...args) => session.xdotool(...args);
+const info = () => windowInfo(session.display, session.windowId);
 
-async function xdotool(...args) {
-  await run('xdotool', args, { env: { ...process.env, DISPLAY: display.display } });
+// The window's icon as xprop shows it: each size, its pixels drawn as text.
+async function iconText() {
+  const { props } = await info();
+  const start = props.indexOf('_NET_WM_ICON(CARDINAL)');
+  if (start < 0) return '';
+  const rest = props.slice(start);
+  // The next property begins a line; the icon's own lines are indented.
+  const end = rest.slice(1).search(/\n\S/);
+  return end < 0 ? rest : rest.slice(0, end + 1);
 }
-
-async function iconSizes() {
-  const { props } = await windowInfo(display.display, windowId);
-  return [...props.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
-}
-
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  program = launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/' });
-  windowId = await mainWindow(display.display);
-  await origin.report('ready');
-  await origin.report('maximized-false');
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-});
 
 test('a press on the title bar followed by a move moves the window', async () => {
-  const start = await windowInfo(display.display, windowId);
+  const start = await info();
   const x = start.x + 400;
   const y = start.y + 15;
   await xdotool('mousemove', String(x), String(y));
@@ -87,7 +66,7 @@ test('a press on the title bar followed by a move moves the window', async () =>
   }
   await xdotool('mouseup', '1');
   const moved = await waitUntil('the window at its new place', async () => {
-    const now = await windowInfo(display.display, windowId);
+    const now = await info();
     return now.x !== start.x ? now : null;
   }, 5000);
   assert.ok(Math.abs(moved.x - start.x - 150) <= 20, `moved by ${moved.x - start.x}`);
@@ -95,7 +74,7 @@ test('a press on the title bar followed by a move moves the window', async () =>
 });
 
 test('a press below the title bar does not move the window', async () => {
-  const start = await windowInfo(display.display, windowId);
+  const start = await info();
   const x = start.x + 400;
   const y = start.y + 300;
   await xdotool('mousemove', String(x), String(y));
@@ -105,42 +84,46 @@ test('a press below the title bar does not move the window', async () => {
   await sleep(200);
   await xdotool('mouseup', '1');
   await sleep(300);
-  const now = await windowInfo(display.display, windowId);
+  const now = await info();
   assert.deepEqual([now.x, now.y], [start.x, start.y]);
 });
 
 test('a double press on the title bar toggles maximize', async () => {
-  const start = await windowInfo(display.display, windowId);
+  const start = await info();
   await xdotool('mousemove', String(start.x + 400), String(start.y + 15));
   await xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await origin.report('maximized-true');
+  await session.origin.report('maximized-true');
   // Past the double-click time, so the next presses count as a new double press.
   await sleep(1000);
   await xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await waitUntil('maximize undone', () => origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
+  await waitUntil('maximize undone', () => session.origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
 });
 
 test('the unread badge is drawn over the window icon and removed again', async () => {
-  assert.deepEqual(await iconSizes(), ['16x16']);
-  origin.signal('badge-7');
-  await origin.report('badge-7');
-  await waitUntil('the badged icon', async () => (await iconSizes()).includes('32x32'), 5000);
-  origin.signal('badge-0');
-  await origin.report('badge-0');
-  await waitUntil('the plain icon again', async () => (await iconSizes()).join() === '16x16', 5000);
+  const plain = await iconText();
+  assert.match(plain, /Icon \(16 x 16\)/);
+  session.origin.signal('badge-7');
+  await session.origin.report('badge-7');
+  await waitUntil('the badged icon', async () => {
+    const now = await iconText();
+    return now !== plain && /Icon \(32 x 32\)/.test(now);
+  }, 5000);
+  session.origin.signal('badge-0');
+  await session.origin.report('badge-0');
+  await waitUntil('the plain icon again', async () => (await iconText()) === plain, 5000);
 });
 
 test('a file dropped on the window reaches the page\'s own drop event', async () => {
-  const file = join(home.root, 'statement.pdf');
+  const file = join(session.home.root, 'statement.pdf');
   await writeFile(file, '%PDF-1.4\n');
   const source = spawn(process.env.DRAG_SOURCE_BIN, [file, '1600', '600'], {
-    env: { ...process.env, DISPLAY: display.display, QT_QPA_PLATFORM: 'xcb' },
+    env: { ...process.env, DISPLAY: session.display, QT_QPA_PLATFORM: 'xcb' },
     stdio: 'ignore',
   });
   try {
-    await waitUntil('the drag source', async () => (await windowsNamed(display.display, 'drag source')).length, 10000);
+    await waitUntil('the drag source', async () => (await windowsNamed(session.display, 'drag source')).length, 10000);
     await sleep(300);
-    const target = await windowInfo(display.display, windowId);
+    const target = await info();
     await xdotool('mousemove', '1700', '700');
     await xdotool('mousedown', '1');
     await sleep(300);
@@ -153,7 +136,7 @@ test('a file dropped on the window reaches the page\'s own drop event', async ()
     await xdotool('mousemove', String(target.x + 610), String(target.y + 410));
     await sleep(300);
     await xdotool('mouseup', '1');
-    const dropped = await origin.report('dropped', 10000);
+    const dropped = await session.origin.report('dropped', 10000);
     assert.deepEqual(dropped.files, ['statement.pdf']);
   } finally {
     await stop(source);

@@ -3,19 +3,12 @@
 // when there is no Downloads folder.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, screenPixel, sleep, startDisplay, startOrigin, stopAll, testPage, waitUntil,
-  windowInfo, windowsNamed,
-} from './support/harness.mjs';
-
-const run = promisify(execFile);
+import { mappedWindowNamed, screenPixel, sleep, testPage, waitUntil, windowInfo } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const DARK = '#0e1013';
 // What the bare X server shows where no window has painted yet.
@@ -38,38 +31,20 @@ const pages = {
   },
 };
 
-let fbdir;
-let work;
-let display;
-let origin;
-let home;
-let windowId;
-
-async function xdotool(...args) {
-  await run('xdotool', args, { env: { ...process.env, DISPLAY: display.display } });
-}
-
-before(async () => {
-  fbdir = await mkdtemp(join(tmpdir(), 'brenvo-e2e-fb-'));
-  // The folder the program is started from; nothing may be saved there.
-  work = await mkdtemp(join(tmpdir(), 'brenvo-e2e-work-'));
-  display = await startDisplay({ fbdir });
-  // No user-dirs.dirs in this home: the Downloads folder is not found.
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  launch({ display: display.display, home, origin, url: 'https://brenvohq.com/app/', cwd: work });
-  windowId = await mainWindow(display.display);
+// No user-dirs.dirs in this home: the Downloads folder is not found. The program is started from
+// a folder of its own, where nothing may be saved.
+const session = useSession({
+  pages,
+  fbdir: true,
+  prepare: ({ home }) => mkdir(join(home.root, 'work')),
+  program: ({ home }) => ({ cwd: join(home.root, 'work') }),
 });
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
-  for (const folder of [fbdir, work]) if (folder) await rm(folder, { recursive: true, force: true });
-});
+const xdotool = (...args) => session.xdotool(...args);
+const info = () => windowInfo(session.display, session.windowId);
+const pixel = (x, y) => screenPixel(session.fbdir, x, y);
 
 test('the window is dark from its first paint, before the page has come', async () => {
-  const w = await windowInfo(display.display, windowId);
+  const w = await info();
   const points = [[w.width / 2, w.height / 2], [20, 10], [w.width - 20, w.height - 20]].map(
     ([x, y]) => [Math.round(w.x + x), Math.round(w.y + y)],
   );
@@ -77,15 +52,15 @@ test('the window is dark from its first paint, before the page has come', async 
   // From the moment it is mapped until the page is answered: never white, and dark once painted.
   const end = Date.now() + 3000;
   while (Date.now() < end) {
-    for (const [x, y] of points) seen.add(await screenPixel(fbdir, x, y));
+    for (const [x, y] of points) seen.add(await pixel(x, y));
     await sleep(100);
   }
   await waitUntil('the request for the page', () => releasePage, 20000);
-  for (const [x, y] of points) seen.add(await screenPixel(fbdir, x, y));
+  for (const [x, y] of points) seen.add(await pixel(x, y));
   assert.ok(seen.has(DARK), `the window painted dark (${[...seen]})`);
   assert.deepEqual([...seen].filter((colour) => colour !== DARK && colour !== UNPAINTED), []);
   releasePage();
-  await origin.report('ready');
+  await session.origin.report('ready');
 });
 
 test('without a window manager a drag on an edge or a corner resizes the window', async () => {
@@ -96,7 +71,7 @@ test('without a window manager a drag on an edge or a corner resizes the window'
     { name: 'bottom-right corner', at: (w) => [w.x + w.width - 2, w.y + w.height - 2], by: [-30, -20], grow: [-30, -20], shift: [0, 0] },
   ];
   for (const drag of drags) {
-    const start = await windowInfo(display.display, windowId);
+    const start = await info();
     const [x, y] = drag.at(start).map(Math.round);
     await xdotool('mousemove', String(x), String(y));
     await xdotool('mousedown', '1');
@@ -106,29 +81,25 @@ test('without a window manager a drag on an edge or a corner resizes the window'
     }
     await xdotool('mouseup', '1');
     const now = await waitUntil(`the ${drag.name} resized`, async () => {
-      const info = await windowInfo(display.display, windowId);
-      return info.width === start.width + drag.grow[0] && info.height === start.height + drag.grow[1] ? info : null;
+      const now = await info();
+      return now.width === start.width + drag.grow[0] && now.height === start.height + drag.grow[1] ? now : null;
     }, 5000);
     assert.deepEqual([now.x - start.x, now.y - start.y], drag.shift, drag.name);
   }
   // The page has painted by now; the handles over it show nothing of their own.
-  const w = await windowInfo(display.display, windowId);
-  assert.equal(await screenPixel(fbdir, w.x + w.width - 2, w.y + w.height / 2), DARK);
+  const w = await info();
+  assert.equal(await pixel(w.x + w.width - 2, w.y + w.height / 2), DARK);
 });
 
 test('without Downloads the save dialog starts at home, not in the working folder', async () => {
+  const { home, origin } = session;
   origin.signal('save');
-  const dialog = await waitUntil('the save dialog', async () => {
-    for (const id of await windowsNamed(display.display, 'Save As')) {
-      if ((await windowInfo(display.display, id)).mapped) return id;
-    }
-    return null;
-  });
+  const dialog = await mappedWindowNamed(session.display, 'Save As');
   await sleep(300);
   // The suggested name is filled in: accepting saves it in the start folder.
   await xdotool('windowfocus', '--sync', dialog, 'key', 'Return');
   const saved = await origin.report('saved');
   assert.deepEqual(saved.ok, 'statement.pdf');
   assert.equal(await readFile(join(home.home, 'statement.pdf'), 'utf8'), '%PDF-');
-  assert.deepEqual(await readdir(work), []);
+  assert.deepEqual(await readdir(join(home.root, 'work')), []);
 });

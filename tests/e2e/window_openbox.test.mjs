@@ -3,10 +3,10 @@
 // (it stays reachable), and a hidden window comes back where it was.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { sleep, testPage, waitUntil } from './support/harness.mjs';
-import { buttonAt, iconic, openboxSession } from './support/openbox_session.mjs';
+import { buttonAt, iconic, useOpenboxSession } from './support/openbox_session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -28,7 +28,7 @@ const pages = {
   },
 };
 
-let session;
+const session = useOpenboxSession(pages);
 
 // Back from minimized through the window manager, as a task list would bring it.
 async function bringBack() {
@@ -38,14 +38,6 @@ async function bringBack() {
     return now.mapped && !iconic(now) ? now : null;
   }, 10000);
 }
-
-before(async () => {
-  session = await openboxSession(pages);
-});
-
-after(async () => {
-  await session?.end();
-});
 
 test('the title bar holds the three window buttons on Linux', async () => {
   assert.deepEqual((await session.origin.report('ready')).buttons, ['Minimize', 'Maximize', 'Close']);

@@ -3,10 +3,10 @@
 // few pixels, and all of them while the window is maximized.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { sleep, testPage, waitUntil } from './support/harness.mjs';
-import { buttonAt, openboxSession } from './support/openbox_session.mjs';
+import { buttonAt, useOpenboxSession } from './support/openbox_session.mjs';
 
 const pages = {
   'brenvohq.com': {
@@ -17,15 +17,7 @@ const pages = {
   },
 };
 
-let session;
-
-before(async () => {
-  session = await openboxSession(pages);
-});
-
-after(async () => {
-  await session?.end();
-});
+const session = useOpenboxSession(pages);
 
 test('each edge and a corner resize the window; the page keeps presses beyond those pixels', async () => {
   const drags = [

@@ -2,31 +2,15 @@
 // are bounded by the screen's area, so the whole window fits.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil, windowInfo,
-  windowsNamed,
-} from './support/harness.mjs';
+import { mainWindow, stop, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const pages = { 'brenvohq.com': { '/app/': testPage(`await report('ready');`) } };
 
-let display;
-let origin;
-const homes = [];
-
-before(async () => {
-  display = await startDisplay();
-  const home = await makeHome();
-  homes.push(home);
-  origin = await startOrigin(home.root, pages);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  for (const home of homes) await home.remove();
-});
+// Each scale factor starts the program in a home of its own.
+const session = useSession({ pages, program: false });
 
 // In device pixels: 1280×800 and 800×600 logical, each bounded by the screen's logical area
 // (1280×720 at 1.5, 960×540 at 2).
@@ -35,14 +19,11 @@ for (const c of [
   { scale: '2', size: [1920, 1080], min: [1600, 1080] },
 ]) {
   test(`at scale ${c.scale} the first and minimum sizes fit the screen`, async () => {
-    const home = await makeHome();
-    homes.push(home);
-    const program = launch({
-      display: display.display, home, origin, url: 'https://brenvohq.com/app/', extraEnv: { QT_SCALE_FACTOR: c.scale },
-    });
+    const { display } = session;
+    const program = session.launch({ home: await session.newHome(), env: { QT_SCALE_FACTOR: c.scale } });
     try {
-      const id = await mainWindow(display.display);
-      const info = await windowInfo(display.display, id);
+      const id = await mainWindow(display);
+      const info = await windowInfo(display, id);
       assert.deepEqual([info.width, info.height], c.size);
       assert.deepEqual([info.minWidth, info.minHeight], c.min);
       assert.ok(info.x >= 0 && info.y >= 0 && info.x + info.width <= 1920 && info.y + info.height <= 1080,
@@ -50,6 +31,6 @@ for (const c of [
     } finally {
       await stop(program);
     }
-    await waitUntil('the window gone', async () => (await windowsNamed(display.display, 'Brenvo')).length === 0, 10000);
+    await waitUntil('the window gone', async () => (await windowsNamed(display, 'Brenvo')).length === 0, 10000);
   });
 }

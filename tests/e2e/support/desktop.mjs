@@ -1,13 +1,13 @@
 // A desktop with a notification area on a test's own display, and the user's hands on it.
 // fluxbox is the window manager; its toolbar holds a system tray that docks the program's tray
 // icon. The input goes through the X server (xdotool), as a user's would. The window manager is
-// started here and stopped by the test with stop() from the harness.
+// started here and stopped with the test's other processes (stopAll of the harness).
 
 import { spawn } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { waitUntil, windowInfo, windowsNamed, windowTreeText, x } from './harness.mjs';
+import { track, waitUntil, windowInfo, windowsNamed, windowTreeText, x } from './harness.mjs';
 
 export function xdotool(display, ...args) {
   return x(display, 'xdotool', args.map(String));
@@ -64,17 +64,15 @@ async function writeFluxboxConfig(home) {
   await mkdir(bin, { recursive: true });
   await writeFile(join(bin, 'fbsetbg'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
   return bin;
-  await writeFile(join(folder, 'startup'), '');
 }
 
 // Starts fluxbox with its system tray on `display`; resolves once its toolbar is on screen.
 export async function startTrayDesktop(display, home) {
   const bin = await writeFluxboxConfig(home.home);
-  const child = spawn('fluxbox', ['-rc', join(home.home, '.fluxbox', 'init')], {
+  const child = track(spawn('fluxbox', ['-rc', join(home.home, '.fluxbox', 'init')], {
     env: { PATH: `${bin}:${process.env.PATH}`, DISPLAY: display, HOME: home.home },
     stdio: 'ignore',
-  });
-  child.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  }));
   await waitUntil('the fluxbox toolbar', async () => (await toolbar(display)) !== null, 15000);
   return child;
 }

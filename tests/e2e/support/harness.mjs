@@ -34,7 +34,8 @@ export async function waitUntil(what, probe, timeout = 20000, every = 100) {
 
 const started = new Set();
 
-function track(child) {
+// Stopped by stopAll() when the test is done.
+export function track(child) {
   started.add(child);
   child.once('exit', () => started.delete(child));
   return child;
@@ -51,6 +52,18 @@ export async function stop(child, grace = 3000) {
 
 export async function stopAll() {
   await Promise.all([...started].map((child) => stop(child)));
+}
+
+// Resolves to the child's { code, signal } once it has ended, or to { code: 'still running' }
+// after `timeout` ms.
+export async function exitWithin(child, timeout) {
+  let timer;
+  const ended = await Promise.race([
+    child.exited,
+    new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), timeout))),
+  ]);
+  clearTimeout(timer);
+  return ended;
 }
 
 // ---- a display ----
@@ -107,11 +120,30 @@ async function makeCertificate(folder) {
   return { key: await readFile(key), cert: await readFile(cert) };
 }
 
-// Serves `pages` (host -> path -> HTML text) and collects what test pages POST to /report.
+// Answers one request with a served entry: HTML text, or { status, headers, body } for anything
+// else (a file, a feed, an error).
+function respond(response, entry) {
+  if (typeof entry === 'string') {
+    response.setHeader('content-type', 'text/html; charset=utf-8');
+    response.setHeader('cache-control', 'no-store');
+    response.end(entry);
+    return;
+  }
+  response.statusCode = entry.status ?? 200;
+  for (const [name, value] of Object.entries(entry.headers ?? {})) response.setHeader(name, value);
+  response.end(entry.body ?? '');
+}
+
+// Serves `pages` (host -> path -> entry) and collects what test pages POST to /report. An entry
+// is what respond() takes, or a function that gives one (or a promise of one: the request is
+// answered when it settles).
 export async function startOrigin(folder, pages) {
   const reports = [];
   const waiters = new Set();
   const signals = new Set();
+  const orders = [];
+  let ordersTaken = 0;
+  const requests = [];
   const server = createServer(await makeCertificate(folder), (request, response) => {
     const host = (request.headers.host || '').replace(/:\d+$/, '');
     const path = request.url.split('?')[0];
@@ -136,24 +168,29 @@ export async function startOrigin(folder, pages) {
       response.end();
       return;
     }
-    const entry = pages[host]?.[path];
-    // A function stands for a page that is answered when the promise it returns settles.
-    if (typeof entry === 'function') {
-      Promise.resolve(entry()).then((text) => {
-        response.setHeader('content-type', 'text/html; charset=utf-8');
-        response.end(text);
-      }, () => response.destroy());
+    // Each order goes to one page only, also across reloads.
+    if (path === '/order') {
+      if (ordersTaken < orders.length) {
+        response.setHeader('content-type', 'application/json');
+        response.end(JSON.stringify({ n: ordersTaken, script: orders[ordersTaken++] }));
+      } else {
+        response.statusCode = 204;
+        response.end();
+      }
       return;
     }
-    const page = entry;
-    if (page === undefined) {
+    requests.push({ host, path });
+    const entry = pages[host]?.[path];
+    if (entry === undefined) {
       response.statusCode = 404;
       response.end('not found');
       return;
     }
-    response.setHeader('content-type', 'text/html; charset=utf-8');
-    response.setHeader('cache-control', 'no-store');
-    response.end(page);
+    if (typeof entry === 'function') {
+      Promise.resolve(entry()).then((answer) => respond(response, answer), () => response.destroy());
+      return;
+    }
+    respond(response, entry);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const port = server.address().port;
@@ -180,13 +217,26 @@ export async function startOrigin(folder, pages) {
     });
   }
 
+  // Has the page that serves orders (serveOrders) run `script`, the body of an async function
+  // that gets the page's invoke; resolves to its outcome, {ok: value} or {error: text}.
+  async function runInPage(script, timeout) {
+    const n = orders.length;
+    orders.push(script);
+    return (await report((r) => r.name === `order-${n}`, timeout)).outcome;
+  }
+
   return {
     port,
     reports,
+    // The paths asked for, in order, with their hosts (reports, signals and orders left out).
+    requests,
     report: (name, timeout) => report((r) => r.name === name, timeout),
     reportMatching: report,
     // Lets a page waiting in waitSignal(name) go on.
     signal: (name) => signals.add(name),
+    run: runInPage,
+    // One command of the program, called by the page: {ok: answer} or {error: text}.
+    invoke: (cmd, args = {}, timeout) => runInPage(`return invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)});`, timeout),
     // Connections the program's web view kept open end with it, not after their idle timeout.
     close: () =>
       new Promise((resolve) => {
@@ -197,7 +247,8 @@ export async function startOrigin(folder, pages) {
 }
 
 // A test page: `script` runs after the document has loaded; report(name, fields) posts to the
-// page's own origin, and waitSignal(name) waits until the test calls origin.signal(name).
+// page's own origin, waitSignal(name) waits until the test calls origin.signal(name), and
+// serveOrders() runs what the test hands it with origin.run() and origin.invoke().
 export function testPage(script, { head = '', body = '' } = {}) {
   return `<!doctype html><html><head><meta charset="utf-8"><title>test page</title>${head}
 <script>
@@ -213,6 +264,22 @@ async function waitSignal(name) {
 }
 function settle(promise) {
   return promise.then(function (value) { return {ok: value}; }, function (error) { return {error: error}; });
+}
+async function serveOrders() {
+  const AsyncFunction = (async function () {}).constructor;
+  for (;;) {
+    const answer = await fetch('/order');
+    if (answer.status !== 200) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      continue;
+    }
+    const order = await answer.json();
+    const outcome = await settle(Promise.resolve().then(() =>
+      new AsyncFunction('invoke', order.script)(window.__hostShell && window.__hostShell.core.invoke)));
+    // The program rejects with texts, the page with Errors.
+    if (outcome.error instanceof Error) outcome.error = String(outcome.error.message);
+    await report('order-' + order.n, {outcome});
+  }
 }
 </script></head><body>${body}<script>
 window.addEventListener('load', function () { setTimeout(async function () { ${script} }, 300); });
@@ -313,18 +380,23 @@ function isFrameless(hints) {
   return (flags & 0x2) !== 0 && decorations === 0;
 }
 
-// Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id.
-export async function mainWindow(display, timeout = 20000) {
+// Waits for a mapped top-level window titled `name` (a dialog, the sign-in window); its X id.
+export async function mappedWindowNamed(display, name, timeout = 20000) {
   return waitUntil(
-    'the window titled "Brenvo"',
+    `the window titled "${name}"`,
     async () => {
-      for (const id of await windowsNamed(display, 'Brenvo')) {
-        if ((await windowInfo(display, id)).mapped) return id;
+      for (const id of await windowsNamed(display, name)) {
+        if ((await windowInfo(display, id).catch(() => ({ mapped: false }))).mapped) return id;
       }
       return null;
     },
     timeout,
   );
+}
+
+// Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id.
+export function mainWindow(display, timeout = 20000) {
+  return mappedWindowNamed(display, 'Brenvo', timeout);
 }
 
 // ---- a window manager ----

@@ -1,0 +1,146 @@
+// The watched folder as the pages use it through the real program: the status of the stored
+// choice, the scan of a folder of accepted, refused and nested documents, the read of one of
+// them, a folder that went away, and clearing the choice.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { access, mkdir, readFile, rename, symlink, utimes, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { test } from 'node:test';
+import { promisify } from 'node:util';
+
+import { testPage } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
+
+const pages = { 'brenvohq.com': { '/app/': testPage(`await report('ready'); serveOrders();`) } };
+
+// A byte of every value, so that the read is seen to give the bytes themselves.
+const BINARY = Buffer.from(Array.from({ length: 256 }, (_, i) => i));
+const WRITTEN_MS = Date.UTC(2026, 0, 2, 3, 4, 5, 500);
+
+// Path (relative to the watched folder) -> content; folders come with their files.
+const FIXTURE = {
+  'B.pdf': BINARY,
+  'REPORT.PDF': 'upper-case kind',
+  'a/x.csv': 'date,amount\n2026-01-02,12.50\n',
+  'a.pdf': '%PDF-1.4 a',
+  'c.txt': 'before 1970',
+  'deep/1/2/3/4/5/6/f.pdf': 'seven folders down',
+  'deep/1/2/3/4/5/6/7/g.pdf': 'eight folders down',
+  'empty.pdf': '',
+  'notes.md': 'not a kind of document',
+  'Thumbs.db': 'excluded name',
+  '~$Budget.xlsx': 'excluded name',
+  '.DS_Store': 'hidden',
+  '.git/config.pdf': 'inside a hidden folder',
+  '__MACOSX/y.pdf': 'inside an excluded folder',
+};
+
+// The documents a scan lists: by name in byte order, depth first, nothing refused.
+const LISTED = ['B.pdf', 'REPORT.PDF', 'a/x.csv', 'a.pdf', 'c.txt', 'deep/1/2/3/4/5/6/f.pdf'];
+
+let watched;
+let configFile;
+
+const session = useSession({
+  pages,
+  ready: 'ready',
+  async prepare({ home }) {
+    watched = join(home.home, 'Documents', 'watched');
+    for (const [path, content] of Object.entries(FIXTURE)) {
+      await mkdir(dirname(join(watched, path)), { recursive: true });
+      await writeFile(join(watched, path), content);
+    }
+    await utimes(join(watched, 'a.pdf'), WRITTEN_MS / 1000, WRITTEN_MS / 1000);
+    // Node's utimes takes a time before 1970 for now; touch does not.
+    await promisify(execFile)('touch', ['-d', '@-86400', join(watched, 'c.txt')]);
+    // Links are never followed, whether they lead inside the folder or out of it.
+    await writeFile(join(home.root, 'outside.pdf'), 'outside the watched folder');
+    await symlink(join(home.root, 'outside.pdf'), join(watched, 'outside.pdf'));
+    await symlink(join(watched, 'a.pdf'), join(watched, 'link.pdf'));
+    await symlink(join(watched, 'a'), join(watched, 'linked'));
+    // The stored choice, as the folder dialog leaves it.
+    const settings = join(home.config, 'ai.brenvo.mail');
+    await mkdir(settings, { recursive: true });
+    configFile = join(settings, 'watch_folder.json');
+    await writeFile(configFile, JSON.stringify({ path: watched }));
+  },
+});
+
+const invoke = (cmd, args) => session.origin.invoke(cmd, args);
+const read = (relPath) => invoke('read_watch_file', { relPath });
+
+test('the status names the stored folder by its label', async () => {
+  assert.deepEqual(await invoke('watch_folder_status'), {
+    ok: { configured: true, path_label: 'watched', available: true },
+  });
+});
+
+test('the scan lists exactly the accepted documents, with their sizes and times', async () => {
+  const { ok: entries } = await invoke('scan_watch_folder');
+  assert.deepEqual(entries.map((entry) => entry.rel_path), LISTED);
+  const byPath = Object.fromEntries(entries.map((entry) => [entry.rel_path, entry]));
+  for (const path of LISTED) assert.equal(byPath[path].size, Buffer.byteLength(FIXTURE[path]), path);
+  assert.equal(byPath['a.pdf'].modified_ms, WRITTEN_MS);
+  assert.equal(byPath['c.txt'].modified_ms, 0, 'a time before 1970 is 0');
+  // A second scan starts afresh.
+  assert.deepEqual((await invoke('scan_watch_folder')).ok, entries);
+});
+
+test('a read gives the document\'s bytes; paths the scan would not list are refused', async () => {
+  assert.deepEqual(Buffer.from((await read('B.pdf')).ok, 'base64'), BINARY);
+  assert.equal(Buffer.from((await read('a\\x.csv')).ok, 'base64').toString(), FIXTURE['a/x.csv']);
+  assert.equal(Buffer.from((await read('deep/1/2/3/4/5/6/f.pdf')).ok, 'base64').toString(), 'seven folders down');
+  // An empty file is not listed, but it is a document and reads as nothing.
+  assert.deepEqual(await read('empty.pdf'), { ok: '' });
+
+  const refused = {
+    '': 'empty path',
+    '/etc/passwd': 'absolute paths are not allowed',
+    '../outside.pdf': 'path escapes the watched folder',
+    'a/./x.csv': 'invalid path',
+    'Thumbs.db': 'not a document',
+    '.git/config.pdf': 'not a document',
+    'notes.md': "Brenvo can't read this kind of file",
+    'deep/1/2/3/4/5/6/7/g.pdf': 'path is too deep',
+    'missing.pdf': 'File not found',
+    'link.pdf': 'File not found',
+    'outside.pdf': 'File not found',
+    'linked/x.csv': 'File not found',
+    'a.pdf/x.pdf': 'File not found',
+  };
+  for (const [relPath, error] of Object.entries(refused)) {
+    assert.deepEqual(await read(relPath), { error }, JSON.stringify(relPath));
+  }
+  assert.match((await invoke('read_watch_file', { relPath: 7 })).error, /^invalid args `relPath` for command `read_watch_file`/);
+});
+
+test('a folder that went away is reported as such and comes back with its documents', async () => {
+  const away = `${watched}-away`;
+  await rename(watched, away);
+  try {
+    assert.deepEqual(await invoke('watch_folder_status'), {
+      ok: { configured: true, path_label: 'watched', available: false },
+    });
+    assert.deepEqual(await invoke('scan_watch_folder'), { error: "The watched folder can't be found" });
+    assert.deepEqual(await read('a.pdf'), { error: "The watched folder can't be found" });
+  } finally {
+    await rename(away, watched);
+  }
+  assert.deepEqual((await invoke('scan_watch_folder')).ok.map((entry) => entry.rel_path), LISTED);
+});
+
+test('clearing forgets the folder: its file is gone and every command says so', async () => {
+  const stored = await readFile(configFile, 'utf8');
+  assert.equal(stored, JSON.stringify({ path: watched }));
+  assert.deepEqual(await invoke('clear_watch_folder'), { ok: null });
+  await assert.rejects(access(configFile), { code: 'ENOENT' });
+  assert.deepEqual(await invoke('watch_folder_status'), {
+    ok: { configured: false, path_label: null, available: false },
+  });
+  assert.deepEqual(await invoke('scan_watch_folder'), { error: 'No folder is being watched' });
+  assert.deepEqual(await read('a.pdf'), { error: 'No folder is being watched' });
+  // Clearing again is no fault, and the documents themselves are untouched.
+  assert.deepEqual(await invoke('clear_watch_folder'), { ok: null });
+  assert.equal(await readFile(join(watched, 'a.pdf'), 'utf8'), FIXTURE['a.pdf']);
+});
