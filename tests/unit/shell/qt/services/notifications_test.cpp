@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -278,6 +279,8 @@ TEST_F(PrivateBus, TheServerReceivesAppNameTitleAndBodyAsPlainText) {
   const QList<QVariant>& args = server.calls[0];
   ASSERT_EQ(args.size(), 8);
   EXPECT_EQ(args[0].toString(), "Brenvo");
+  EXPECT_EQ(args[2].toString(), "brenvo") << "the installed icon's theme name";
+  EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value(QStringLiteral("desktop-entry")).toString(), "brenvo");
   EXPECT_EQ(args[3].toString(), "<i>New</i> mail") << "the summary is never markup";
   EXPECT_EQ(args[4].toString(), "From &lt;b&gt;Ann&lt;/b&gt; &amp; co") << "markup in the body is escaped";
 }
