@@ -22,8 +22,9 @@ packages=(
   openbox
   # a private session bus for the notification tests
   dbus-daemon
-  # the Debian package (dpkg-shlibdeps) and the validators of its desktop entry and metainfo
-  dpkg-dev desktop-file-utils appstream
+  # the Debian package (dpkg-shlibdeps), the validators of its desktop entry and metainfo, and
+  # Debian's package checker
+  dpkg-dev desktop-file-utils appstream lintian
   # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine
   g++-mingw-w64-x86-64-posix googletest wine wine64
   # the fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries

@@ -59,9 +59,11 @@ class RegistryMailAppSystem : public MailAppSystem {
       candidate = non_empty(read_key_text(key_below(kMailtoAssociationKey, "UserChoice"), "ProgId"));
     return candidate && is_mail_prog_id(*candidate);
   }
-  Status open_settings_page() override {
-    return platform::system_open(std::string(kDefaultAppsSettingsPrefix) +
-                                 percent_encode_name(REGISTERED_APP_NAME));
+  Status make_default_choice() override {
+    auto opened = platform::system_open(std::string(kDefaultAppsSettingsPrefix) +
+                                        percent_encode_name(REGISTERED_APP_NAME));
+    if (!opened) return fail("Could not open Windows Settings (" + std::move(opened).error() + ")");
+    return {};
   }
 };
 
@@ -116,9 +118,7 @@ std::string percent_encode_name(std::string_view name) {
 
 Status open_default_apps_settings() {
   if (!is_registered_mail_app()) return fail("This install did not register Brenvo HQ as an email app");
-  auto opened = mail_app_system().open_settings_page();
-  if (!opened) return fail("Could not open Windows Settings (" + std::move(opened).error() + ")");
-  return {};
+  return mail_app_system().make_default_choice();
 }
 
 std::string serialize_mail_app_status(const MailAppStatus& status) {
@@ -143,7 +143,8 @@ void spawn_set_default_mail_app(shell::CommandCall call) {
   shell::spawn_command_task(std::move(call), [](shell::CommandCall&) -> shell::CommandResult {
     auto opened = open_default_apps_settings();
     if (!opened) return Failure{shell::CommandError(std::move(opened).error())};
-    // Read afresh: the answer shows the choice as it stood when Settings opened.
+    // Read afresh: the answer shows the choice as it stands once settings were opened (still the
+    // one before, as the user chooses there later) or once the program made itself the default.
     return serialize_mail_app_status(read_mail_app_status());
   });
 }

@@ -13,7 +13,7 @@ namespace brenvo::platform {
 enum class KnownFolder {
   RoamingAppData,  // Linux: $XDG_CONFIG_HOME, else ~/.config
   Documents,       // Linux: XDG_DOCUMENTS_DIR of the user directories
-  Downloads,       // Linux: XDG_DOWNLOAD_DIR of the user directories
+  Downloads,       // Linux: XDG_DOWNLOAD_DIR of the user directories, else ~/Downloads
   Profile,         // Linux: $HOME, else the password database entry
 };
 

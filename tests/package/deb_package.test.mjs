@@ -23,6 +23,9 @@ const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
 const EXPECTED_FILES = [
   './usr/bin/brenvo',
   './usr/share/applications/brenvo.desktop',
+  './usr/share/doc/brenvo/changelog.gz',
+  './usr/share/doc/brenvo/copyright',
+  './usr/share/man/man1/brenvo.1.gz',
   './usr/share/metainfo/ai.brenvo.mail.metainfo.xml',
   ...ICON_SIZES.map((size) => `./usr/share/icons/hicolor/${size}x${size}/apps/brenvo.png`),
 ].sort();
@@ -60,7 +63,7 @@ test('the package declares itself and its libraries\' packages', async () => {
   assert.ok(depends.some((d) => /^libicu\d+$/.test(d)), `Depends names ICU: ${depends}`);
 });
 
-test('the package holds the program, its desktop entry, icons and metainfo, and nothing else', async () => {
+test('the package holds the program, its desktop entry, icons, metainfo and documents, and nothing else', async () => {
   const { stdout } = await run('dpkg-deb', ['-c', deb]);
   const files = stdout
     .split('\n')
@@ -74,6 +77,27 @@ test('the package holds the program, its desktop entry, icons and metainfo, and 
     assert.equal(png.subarray(1, 4).toString(), 'PNG');
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size], `icon ${size}`);
   }
+});
+
+// Debian's package checker, where it is installed (the dependency script installs it).
+const lintian = await run('lintian', ['--version']).then(() => true, () => false);
+
+test('lintian reports no error and no warning', { skip: !lintian && 'lintian is not installed' }, async () => {
+  const result = await run('lintian', ['--fail-on', 'error,warning', deb], { maxBuffer: 16 << 20 })
+    .then((done) => ({ code: 0, stdout: done.stdout }), (failed) => failed);
+  const tags = result.stdout.split('\n').filter((line) => /^[EW]: /.test(line));
+  assert.deepEqual(tags, []);
+  assert.equal(result.code, 0, result.stderr);
+});
+
+test('the changelog and the manual page carry the version, compressed as Debian asks', async () => {
+  const gunzip = async (path) => (await run('sh', ['-c', 'gzip -dc "$0"', join(root, path)])).stdout;
+  assert.match(await gunzip('usr/share/doc/brenvo/changelog.gz'), /^brenvo \(1\.2\.0\) /);
+  assert.match(await gunzip('usr/share/man/man1/brenvo.1.gz'), /^\.TH BRENVO 1 .*"Brenvo 1\.2\.0"/);
+  // No name or time stamp in the gzip header: the same sources make the same package.
+  const header = (await readFile(join(root, 'usr/share/man/man1/brenvo.1.gz'))).subarray(0, 10);
+  assert.equal(header[3] & 0x08, 0, 'no file name');
+  assert.equal(header.readUInt32LE(4), 0, 'no time stamp');
 });
 
 test('the desktop entry and the metainfo pass their validators', async () => {

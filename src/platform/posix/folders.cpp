@@ -1,6 +1,7 @@
 // Known folders, the temporary folder and the process id on Linux.
 //
-// Documents and Downloads come from the XDG user directories; the application-data folder is the
+// Documents and Downloads come from the XDG user directories (Downloads, where they name none
+// that exists, is ~/Downloads when there is one); the application-data folder is the
 // XDG configuration folder; the profile is $HOME. The temporary folder is one private to this
 // user, never a shared folder such as /tmp itself, since the files written there are handed to
 // other programs by name.
@@ -106,6 +107,16 @@ std::optional<std::string> user_dir(std::string_view variable) {
   return found;
 }
 
+// Desktops that never write user-dirs.dirs still keep downloads in ~/Downloads.
+std::optional<std::string> downloads_folder() {
+  if (auto named = user_dir("XDG_DOWNLOAD_DIR")) return named;
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  std::string folder = join_path(*home, "Downloads");
+  if (!is_folder(folder)) return std::nullopt;
+  return folder;
+}
+
 // A folder that only this user can reach: a real folder (not a link), ours, mode 0700.
 bool is_private_folder(const std::string& path) {
   struct stat info {};
@@ -124,7 +135,7 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
     case KnownFolder::Documents:
       return user_dir("XDG_DOCUMENTS_DIR");
     case KnownFolder::Downloads:
-      return user_dir("XDG_DOWNLOAD_DIR");
+      return downloads_folder();
     case KnownFolder::Profile:
       return home_folder();
   }

@@ -1,43 +1,38 @@
 #include "shell/page_api/bundle_type.h"
 
-#include <fstream>
 #include <system_error>
 
-namespace brenvo::shell::page_api {
-namespace {
+#include "platform/process.h"
 
-bool list_names(const std::filesystem::path& list, const std::filesystem::path& executable) {
-  std::ifstream lines(list);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line == executable.native()) return true;
+namespace brenvo::shell::page_api {
+
+bool listing_names(std::string_view listing, const std::filesystem::path& file) {
+  const std::string_view wanted = file.native();
+  while (!listing.empty()) {
+    const std::size_t end = listing.find('\n');
+    if (listing.substr(0, end) == wanted) return true;
+    if (end == std::string_view::npos) break;
+    listing.remove_prefix(end + 1);
   }
   return false;
 }
 
-}  // namespace
-
 std::optional<std::string> bundle_type_of(const std::filesystem::path& executable,
-                                          const std::filesystem::path& package_lists, std::string_view package) {
-  std::error_code error;
-  const std::string name(package);
-  // dpkg names the list "<package>.list", or "<package>:<arch>.list" for a multi-arch package.
-  for (auto entry = std::filesystem::directory_iterator(package_lists, error);
-       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    const std::string file = entry->path().filename().string();
-    if (!file.ends_with(".list")) continue;
-    const std::string stem = file.substr(0, file.size() - 5);
-    if (stem != name && !stem.starts_with(name + ":")) continue;
-    if (list_names(entry->path(), executable)) return "deb";
-  }
-  return std::nullopt;
+                                          const std::string& query_program, std::string_view package) {
+  // The package not installed, or no package manager at all: not a packaged copy.
+  auto listing = platform::run_for_output({query_program, "--listfiles", std::string(package)});
+  if (!listing || !listing_names(*listing, executable)) return std::nullopt;
+  return "deb";
 }
 
 std::optional<std::string> bundle_type_of_this_process(std::string_view package) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return bundle_type_of(self, "/var/lib/dpkg/info", package);
+  static const std::optional<std::string> type = [package]() -> std::optional<std::string> {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return bundle_type_of(self, std::string(kPackageQueryProgram), package);
+  }();
+  return type;
 }
 
 }  // namespace brenvo::shell::page_api

@@ -1,7 +1,8 @@
 #pragma once
 
-// Pixel images of the program (straight-alpha RGBA) as Qt images and icons, and the taskbar
-// overlay's Linux stand-in: the badge drawn over the window icon.
+// Pixel images of the program (straight-alpha RGBA) as Qt images and icons, the program's
+// window icon at every size, and the taskbar overlay's Linux stand-in: the badge drawn over the
+// window icon. GUI thread.
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,11 @@ namespace brenvo::shell::qt {
 // A deep copy of straight-alpha RGBA pixels; a null image when the size does not match the bytes.
 QImage image_from_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height);
 
-// The window icon with `badge` over its lower right corner.
-QImage overlay_badge(const QImage& window_icon, const QImage& badge);
+// The default window icon's design at each of context::kWindowIconSizes, so that the desktop
+// picks the size it shows (title bar, task switcher, dock) instead of scaling up 16 pixels.
+QIcon program_window_icon();
+
+// `window_icon` at each of its sizes with `badge` over the lower right corner (20/32 of the side).
+QIcon overlay_badge(const QIcon& window_icon, const QImage& badge);
 
 }  // namespace brenvo::shell::qt

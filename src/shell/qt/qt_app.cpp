@@ -123,10 +123,8 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   PageScriptSet scripts;
   if (context_->config.global_api) scripts.global_api = context_->global_api_scripts;
   scripts.initialization = spec.initialization_script;
-  const context::Image& icon = context_->default_window_icon;
   // Qt owns the window (its owner, or itself once closed); the registry follows its signals.
-  auto* widget = new WebViewWindow(ref, std::move(spec), profile(), scripts,
-                                   image_from_rgba(icon.rgba, icon.width, icon.height), owner);
+  auto* widget = new WebViewWindow(ref, std::move(spec), profile(), scripts, program_window_icon(), owner);
   widget->install_bridge(new CommandBridge(*this, *widget));
   QObject::connect(widget, &WebViewWindow::event_reported,
                    [this, ref](WindowEvent& event) { deliver_window_event(ref, event); });

@@ -47,12 +47,12 @@ bool carries_local_files(const QMimeData* mime) {
 }  // namespace
 
 WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile,
-                             const PageScriptSet& scripts, const QImage& icon, QWidget* owner)
+                             const PageScriptSet& scripts, const QIcon& icon, QWidget* owner)
     : QWebEngineView(owner), ref_(std::move(ref)), spec_(std::move(spec)), icon_(icon) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(window_flags(spec_, owner != nullptr));
   setWindowTitle(QString::fromStdString(spec_.title));
-  if (!icon_.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
+  setWindowIcon(icon_);
   apply_fitted_sizes(*this, spec_.inner_size, spec_.min_inner_size);
   add_resize_edges(*this);
   keep_place_while_hidden(*this);
@@ -194,11 +194,7 @@ void WebViewWindow::begin_move() {
 
 void WebViewWindow::set_overlay(const std::optional<Icon>& overlay) {
   QImage badge = overlay ? image_from_rgba(overlay->rgba, overlay->width, overlay->height) : QImage();
-  if (badge.isNull()) {
-    setWindowIcon(icon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon_)));
-    return;
-  }
-  setWindowIcon(QIcon(QPixmap::fromImage(overlay_badge(icon_, badge))));
+  setWindowIcon(badge.isNull() ? icon_ : overlay_badge(icon_, badge));
 }
 
 void WebViewWindow::report(WindowEventKind kind) {

@@ -32,7 +32,7 @@ class WebViewWindow final : public QWebEngineView {
 
  public:
   WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEngineProfile* profile, const PageScriptSet& scripts,
-                const QImage& icon, QWidget* owner);
+                const QIcon& icon, QWidget* owner);
   ~WebViewWindow() override;
 
   const WindowRef& ref() const { return ref_; }
@@ -80,7 +80,7 @@ class WebViewWindow final : public QWebEngineView {
 
   WindowRef ref_;
   WebViewWindowSpec spec_;
-  QImage icon_;
+  QIcon icon_;
   QUrl origin_address_;  // the address `origin_` was taken from
   PageOrigin origin_;
   ShellPage* page_ = nullptr;

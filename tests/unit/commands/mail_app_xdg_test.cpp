@@ -102,12 +102,42 @@ TEST_F(MailAppOnXdg, SetDefaultStartsTheDesktopsSettingsTool) {
   EXPECT_TRUE(app_.opener().opened().empty());  // a program of its own, not a target for the opener
 }
 
-TEST_F(MailAppOnXdg, WithoutASettingsToolTheFailureIsFramedAsBefore) {
+// The freedesktop rules let a program make itself the default; with no settings tool to hand
+// the choice to, the program does, and the answer already shows it.
+TEST_F(MailAppOnXdg, WithoutASettingsToolTheProgramBecomesTheUsersDefault) {
   write("share/applications/brenvo.desktop", kInstalledEntry);
+  write("share/applications/other.desktop",
+        "[Desktop Entry]\nType=Application\nMimeType=x-scheme-handler/mailto;\n");
+  const std::string list =
+      "# the user's own\n[Default "
+      "Applications]\ntext/html=web.desktop\nx-scheme-handler/mailto=other.desktop\n"
+      "[Added Associations]\ntext/plain=t.desktop;\n";
+  write("config/mimeapps.list", list);
+  EXPECT_EQ(status(), ok(R"({"supported":true,"isDefault":false,"opensSystemSettings":true})"));
+  EXPECT_EQ(set_default(), ok(R"({"supported":true,"isDefault":true,"opensSystemSettings":true})"));
   EXPECT_EQ(
-      set_default(),
-      error("Could not open Windows Settings (no settings tool for default applications is installed)"));
+      testing::read_file(root_ / "config/mimeapps.list"),
+      "# the user's own\n[Default Applications]\ntext/html=web.desktop\n"
+      "x-scheme-handler/mailto=brenvo.desktop;other.desktop;\n[Added Associations]\ntext/plain=t.desktop;\n");
+  EXPECT_EQ(status(), ok(R"({"supported":true,"isDefault":true,"opensSystemSettings":true})"));
+  EXPECT_TRUE(app_.opener().opened().empty());
 }
 
+TEST_F(MailAppOnXdg, FailuresSayWhatWentWrongAndNameNoWindowsSettings) {
+  write("share/applications/brenvo.desktop", kInstalledEntry);
+  fs::create_directories(root_ / "config/mimeapps.list");
+  const auto unwritable = set_default();
+  EXPECT_EQ(unwritable, error("Could not make Brenvo HQ the default email app (" +
+                              (root_ / "config/mimeapps.list").string() + " is not a regular file)"));
+
+  // A settings tool that is installed but cannot start.
+  write("bin/xfce4-mime-settings", "#!/nonexistent/interpreter\n");
+  fs::permissions(root_ / "bin/xfce4-mime-settings", fs::perms::owner_all);
+  const auto unstarted = set_default();
+  EXPECT_FALSE(unstarted.ok);
+  EXPECT_TRUE(unstarted.body.starts_with("Could not open the desktop's default applications settings ("))
+      << unstarted.body;
+  EXPECT_TRUE(fs::is_directory(root_ / "config/mimeapps.list"));
+}
 }  // namespace
 }  // namespace brenvo::commands

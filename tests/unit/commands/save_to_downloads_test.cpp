@@ -99,19 +99,19 @@ TEST_F(SaveToDownloads, EmptyContentWritesAnEmptyFile) {
   EXPECT_EQ(read_file(target_ + "/one"), "A");
 }
 
-// Never the folder the program was started from: without a Downloads folder the dialog starts
-// at home, whether the folder is gone or the user directories are not set up at all.
-TEST_F(SaveToDownloads, StartsAtHomeWhenDownloadsIsUnknown) {
-  fs::remove(home_.home() / "Downloads");
+// Never the folder the program was started from: without user directories the dialog starts in
+// ~/Downloads, and without that at home, so the page's "Saved to Downloads/…" stays true where
+// it can.
+TEST_F(SaveToDownloads, StartsInHomeDownloadsWithoutUserDirectoriesElseAtHome) {
+  fs::remove(home_.home() / ".config" / "user-dirs.dirs");
   choose(target_ + "/x");
   EXPECT_EQ(save({{"filename", "x"}, {"dataB64", ""}}), ok("\"x\""));
-  fs::create_directories(home_.home() / "Downloads");
-  fs::remove(home_.home() / ".config" / "user-dirs.dirs");
+  fs::remove(home_.home() / "Downloads");
   choose(target_ + "/y");
   EXPECT_EQ(save({{"filename", "y"}, {"dataB64", ""}}), ok("\"y\""));
   const auto dialogs = shown();
   ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0].request.start_folder, home_.home().string());
+  EXPECT_EQ(dialogs[0].request.start_folder, (home_.home() / "Downloads").string());
   EXPECT_EQ(dialogs[1].request.start_folder, home_.home().string());
 }
 

@@ -65,15 +65,35 @@ TEST_F(FoldersTest, UserDirectoriesExpandHomeAndMustExist) {
 }
 
 TEST_F(FoldersTest, UnsetOrMalformedUserDirectoryIsNotFound) {
-  EXPECT_EQ(known_folder_path(KnownFolder::Downloads), std::nullopt);  // no file at all
-  fs::create_directories(home_ / "Downloads");
+  EXPECT_EQ(known_folder_path(KnownFolder::Documents), std::nullopt);  // no file at all
+  fs::create_directories(home_ / "Documents");
   for (const std::string line :
-       {"XDG_DOWNLOAD_DIR=Downloads", "XDG_DOWNLOAD_DIR=\"Downloads\"", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads",
-        "XDG_DOWNLOAD_DIRX=\"$HOME/Downloads\"", "#XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"",
-        "XDG_DOCUMENTS_DIR=\"$HOME/Downloads\""}) {
+       {"XDG_DOCUMENTS_DIR=Documents", "XDG_DOCUMENTS_DIR=\"Documents\"",
+        "XDG_DOCUMENTS_DIR=\"$HOME/Documents", "XDG_DOCUMENTS_DIRX=\"$HOME/Documents\"",
+        "#XDG_DOCUMENTS_DIR=\"$HOME/Documents\"", "XDG_DOWNLOAD_DIR=\"$HOME/Documents\""}) {
     write_user_dirs(home_ / ".config", line + "\n");
-    EXPECT_EQ(known_folder_path(KnownFolder::Downloads), std::nullopt) << line;
+    EXPECT_EQ(known_folder_path(KnownFolder::Documents), std::nullopt) << line;
   }
+}
+
+// Many desktops never write user-dirs.dirs; their users' downloads still go to ~/Downloads.
+TEST_F(FoldersTest, DownloadsIsTheUserDirectoryElseHomeDownloadsWhenItExists) {
+  EXPECT_EQ(known_folder_path(KnownFolder::Downloads), std::nullopt);
+  fs::create_directories(home_ / "Downloads");
+  EXPECT_EQ(known_folder_path(KnownFolder::Downloads), (home_ / "Downloads").string());
+  // Named, but missing or malformed: ~/Downloads all the same.
+  for (const std::string line : {"XDG_DOWNLOAD_DIR=\"$HOME/dl\"", "XDG_DOWNLOAD_DIR=dl"}) {
+    write_user_dirs(home_ / ".config", line + "\n");
+    EXPECT_EQ(known_folder_path(KnownFolder::Downloads), (home_ / "Downloads").string()) << line;
+  }
+  fs::create_directories(home_ / "dl");
+  write_user_dirs(home_ / ".config", "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n");
+  EXPECT_EQ(known_folder_path(KnownFolder::Downloads), (home_ / "dl").string());
+  // A file called Downloads is no folder.
+  fs::remove(home_ / ".config" / "user-dirs.dirs");
+  fs::remove(home_ / "Downloads");
+  std::ofstream(home_ / "Downloads") << "x";
+  EXPECT_EQ(known_folder_path(KnownFolder::Downloads), std::nullopt);
 }
 
 TEST_F(FoldersTest, UserDirectoriesFileFollowsConfigHome) {

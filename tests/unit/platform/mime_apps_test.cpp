@@ -13,6 +13,8 @@
 
 #include "platform/posix/xdg/default_apps_settings.h"
 #include "platform/posix/xdg/key_file.h"
+#include "platform/posix/xdg/mime_apps_write.h"
+#include "platform/process.h"
 
 namespace brenvo::platform::xdg {
 namespace {
@@ -247,6 +249,101 @@ TEST(MimeApps, DesktopIdsCannotLeaveTheApplicationFolders) {
   EXPECT_EQ(default_application(tree.env, kMailto), "brenvo.desktop");
 }
 
+// The program's id first in the type's default entry; every other line as it was.
+TEST(MimeAppsWrite, TheDefaultEntryIsRewrittenInPlaceOrAdded) {
+  const struct {
+    const char* what;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"no list yet", "", "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;\n"},
+      {"no defaults group, no final line break", "# mine\n[Added Associations]\ntext/plain=a.desktop;",
+       "# mine\n[Added Associations]\ntext/plain=a.desktop;\n\n"
+       "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;\n"},
+      {"the group without the type",
+       "[Default Applications]\ntext/html=web.desktop\n# a note\n[Removed "
+       "Associations]\nimage/png=v.desktop;\n",
+       "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;\ntext/html=web.desktop\n# a note\n"
+       "[Removed Associations]\nimage/png=v.desktop;\n"},
+      {"another default, which stays as the next choice",
+       "[Default Applications]\ntext/html=web.desktop\n x-scheme-handler/mailto = "
+       "other.desktop;brenvo.desktop\n"
+       "text/plain=t.desktop\n",
+       "[Default "
+       "Applications]\ntext/html=web.desktop\nx-scheme-handler/mailto=brenvo.desktop;other.desktop;\n"
+       "text/plain=t.desktop\n"},
+      {"the entry in the group's second part; the same key in other groups untouched",
+       "[Added Associations]\nx-scheme-handler/mailto=a.desktop;\n[Default Applications]\ntext/html=w\n"
+       "[Removed Associations]\nx-scheme-handler/mailto=r.desktop;\n[Default Applications]\n"
+       "x-scheme-handler/mailto=b\\;c.desktop;\n",
+       "[Added Associations]\nx-scheme-handler/mailto=a.desktop;\n[Default Applications]\ntext/html=w\n"
+       "[Removed Associations]\nx-scheme-handler/mailto=r.desktop;\n[Default Applications]\n"
+       "x-scheme-handler/mailto=brenvo.desktop;b\\;c.desktop;\n"},
+      {"line breaks of the file kept",
+       "[Default Applications]\r\nx-scheme-handler/mailto=o.desktop\r\nz=1\r\n",
+       "[Default Applications]\r\nx-scheme-handler/mailto=brenvo.desktop;o.desktop;\r\nz=1\r\n"},
+      {"a broken header opens no group", "[Default Applications\nx-scheme-handler/mailto=o.desktop\n",
+       "[Default Applications\nx-scheme-handler/mailto=o.desktop\n\n"
+       "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;\n"},
+      {"a commented-out entry stays a comment",
+       "[Default Applications]\n#x-scheme-handler/mailto=o.desktop\n",
+       "[Default "
+       "Applications]\nx-scheme-handler/mailto=brenvo.desktop;\n#x-scheme-handler/mailto=o.desktop\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string after = with_default_application(c.before, kMailto, "brenvo.desktop");
+    EXPECT_EQ(after, c.after) << c.what;
+    EXPECT_EQ(
+        KeyFile::parse(after).value("Default Applications", kMailto).value_or("").rfind("brenvo.desktop;", 0),
+        0u)
+        << c.what;
+  }
+}
+
+TEST(MimeAppsWrite, TheUsersListIsWrittenWholeAndReadsBackAsTheDefault) {
+  XdgTree tree;
+  tree.write("share1/applications/brenvo.desktop", kEntryWithMailto);
+  tree.write("share1/applications/other.desktop", kOtherMailer);
+  // No configuration folder yet: it is made.
+  ASSERT_TRUE(set_default_application(tree.env, kMailto, "brenvo.desktop").ok());
+  EXPECT_EQ(default_application(tree.env, kMailto), "brenvo.desktop");
+
+  // A list kept elsewhere behind a link: the link stays, what it leads to changes.
+  fs::remove(tree.path("config/mimeapps.list"));
+  tree.write("dotfiles/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=other.desktop\n");
+  fs::create_symlink(tree.path("dotfiles/mimeapps.list"), tree.path("config/mimeapps.list"));
+  EXPECT_EQ(default_application(tree.env, kMailto), "other.desktop");
+  ASSERT_TRUE(set_default_application(tree.env, kMailto, "brenvo.desktop").ok());
+  EXPECT_TRUE(fs::is_symlink(tree.path("config/mimeapps.list")));
+  std::ifstream in(tree.path("dotfiles/mimeapps.list"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "[Default Applications]\nx-scheme-handler/mailto=brenvo.desktop;other.desktop;\n");
+  EXPECT_EQ(default_application(tree.env, kMailto), "brenvo.desktop");
+  // No temporary file is left beside it.
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(tree.path("dotfiles"))) files += entry.exists();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(MimeAppsWrite, AListThatCannotBeReadIsNeverReplaced) {
+  XdgTree tree;
+  fs::create_directories(tree.path("config/mimeapps.list"));
+  EXPECT_EQ(set_default_application(tree.env, kMailto, "brenvo.desktop").error(),
+            tree.path("config/mimeapps.list") + " is not a regular file");
+  EXPECT_TRUE(fs::is_directory(tree.path("config/mimeapps.list")));
+
+  fs::remove_all(tree.path("config"));
+  tree.write("config", "not a folder");  // the configuration folder is a file
+  const auto refused = set_default_application(tree.env, kMailto, "brenvo.desktop");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Couldn't create " + tree.path("config") + ": Not a directory (os error 20)");
+  EXPECT_EQ(fs::file_size(tree.path("config")), 12u);
+
+  XdgEnvironment homeless;
+  EXPECT_EQ(set_default_application(homeless, kMailto, "brenvo.desktop").error(),
+            "the user's configuration folder is unknown (there is no home folder)");
+}
+
 TEST(DefaultAppsSettings, PrefersTheRunningDesktopsTool) {
   XdgTree tree;
   tree.env.path = "relative/bin:" + tree.path("bin");
@@ -268,8 +365,6 @@ TEST(DefaultAppsSettings, PrefersTheRunningDesktopsTool) {
 TEST(DefaultAppsSettings, StartsTheToolWithoutAShell) {
   XdgTree tree;
   tree.env.path = tree.path("bin");
-  EXPECT_EQ(open_default_apps_settings_page(tree.env).error(),
-            "no settings tool for default applications is installed");
   // The argument reaches the tool as it is; a shell would have run the command inside it.
   const std::string record = tree.path("started");
   tree.write_program("bin/xfce4-mime-settings", "printf '%s' \"$0 $*\" > '" + record + ".part' && mv '" +

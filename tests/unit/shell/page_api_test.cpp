@@ -296,22 +296,34 @@ TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   EXPECT_TRUE(table.get<int>(other, "image").ok());
 }
 
-TEST(PageBundleType, DebOnlyWhenThePackageListsTheRunningExecutable) {
+TEST(PageBundleType, DebOnlyWhenThePackageManagerListsTheRunningExecutable) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "brenvo-dpkg-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path lists = pattern;
-  std::ofstream(lists / "brenvo.list") << "/.\n/usr\n/usr/bin\n/usr/bin/brenvo\n";
-  std::ofstream(lists / "brenvo-extras.list") << "/opt/extras/brenvo\n";
-  std::ofstream(lists / "other:amd64.list") << "/usr/bin/other\n";
+  const fs::path folder = pattern;
+  // A stand-in for the package manager's query, with brenvo installed and nothing else.
+  const std::string query = (folder / "dpkg-query").string();
+  std::ofstream(query)
+      << "#!/bin/sh\n[ \"$1\" = --listfiles ] || exit 2\n"
+         "[ \"$2\" = brenvo ] || { echo \"package '$2' is not installed\" >&2; exit 1; }\n"
+         "printf '/.\\n/usr\\n/usr/bin\\n/usr/bin/brenvo\\n/usr/share/applications/brenvo.desktop'\n";
+  fs::permissions(query, fs::perms::owner_all);
 
-  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", lists, "brenvo"), "deb");
-  EXPECT_EQ(bundle_type_of("/work/build/brenvo", lists, "brenvo"), std::nullopt);
-  // Another package's list, even one whose name starts the same, is not this program's.
-  EXPECT_EQ(bundle_type_of("/opt/extras/brenvo", lists, "brenvo"), std::nullopt);
-  EXPECT_EQ(bundle_type_of("/usr/bin/other", lists, "other"), "deb");
-  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", lists / "missing", "brenvo"), std::nullopt);
-  fs::remove_all(lists);
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", query, "brenvo"), "deb");
+  EXPECT_EQ(bundle_type_of("/usr/share/applications/brenvo.desktop", query, "brenvo"),
+            "deb");  // the last line
+  EXPECT_EQ(bundle_type_of("/work/build/brenvo", query, "brenvo"), std::nullopt);
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenv", query, "brenvo"), std::nullopt);
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", query, "brenvo-extras"), std::nullopt);  // not installed
+  EXPECT_EQ(bundle_type_of("/usr/bin/brenvo", (folder / "missing").string(), "brenvo"), std::nullopt);
+  fs::remove_all(folder);
+
+  // The real package manager answers the same way for one of its own files.
+  if (fs::exists(std::string(kPackageQueryProgram))) {
+    EXPECT_EQ(bundle_type_of("/usr/bin/dpkg", std::string(kPackageQueryProgram), "dpkg"), "deb");
+    EXPECT_EQ(bundle_type_of("/usr/bin/dpkg", std::string(kPackageQueryProgram), "brenvo-no-such-package"),
+              std::nullopt);
+  }
 }
 
 }  // namespace

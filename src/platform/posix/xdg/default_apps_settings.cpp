@@ -1,7 +1,5 @@
 #include "platform/posix/xdg/default_apps_settings.h"
 
-#include <glib.h>
-
 #include <array>
 #include <string_view>
 
@@ -49,30 +47,6 @@ std::optional<std::vector<std::string>> default_apps_settings_command(const XdgE
     if (auto command = command_of(env, tool)) return command;
   }
   return std::nullopt;
-}
-
-Status start_detached(const std::vector<std::string>& command) {
-  if (command.empty() || command.front().empty()) return fail("no program to start");
-  std::vector<gchar*> argv;
-  for (const std::string& part : command) argv.push_back(const_cast<gchar*>(part.c_str()));
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD the program runs as the child of a short-lived
-  // intermediate process, so nothing is left for us to reap; a failed exec is reported here.
-  const gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, static_cast<GSpawnFlags>(0), nullptr,
-                                         nullptr, nullptr, &error);
-  if (!started) {
-    std::string message = error && error->message ? error->message : "the program could not be started";
-    if (error) g_error_free(error);
-    return fail(std::move(message));
-  }
-  return {};
-}
-
-Status open_default_apps_settings_page(const XdgEnvironment& env) {
-  auto command = default_apps_settings_command(env);
-  if (!command) return fail("no settings tool for default applications is installed");
-  return start_detached(*command);
 }
 
 }  // namespace brenvo::platform::xdg

@@ -1,7 +1,6 @@
 #include "platform/posix/xdg/key_file.h"
 
 namespace brenvo::platform::xdg {
-namespace {
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -9,8 +8,6 @@ std::string_view trim(std::string_view text) {
     text.remove_suffix(1);
   return text;
 }
-
-}  // namespace
 
 KeyFile KeyFile::parse(std::string_view text) {
   KeyFile file;

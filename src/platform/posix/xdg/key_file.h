@@ -29,6 +29,9 @@ class KeyFile {
   std::vector<Group> groups_;
 };
 
+// `text` without the blanks (spaces, tabs) around it and a final carriage return.
+std::string_view trim(std::string_view text);
+
 // A list value ("a;b;c;"): split at unescaped ";", the string escapes (\s \n \t \r \\ \;)
 // resolved, empty items dropped.
 std::vector<std::string> split_list_value(std::string_view value);

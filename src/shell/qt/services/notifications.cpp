@@ -38,6 +38,9 @@ constexpr std::string_view kNotificationKeyPrefix = "plugin:notification|";
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// The installed icon's theme name, and the desktop entry's name without ".desktop".
+const QString kIconName = QStringLiteral("brenvo");
+const QString kDesktopEntry = QStringLiteral("brenvo");
 // The action key the protocol reserves for a click on the notification itself.
 constexpr const char* kDefaultAction = "default";
 
@@ -95,9 +98,12 @@ Result<std::uint32_t> show_on(QDBusConnection& bus, const DesktopNotification& n
       actions << QString::fromStdString(action.id) << QString::fromStdString(action.title);
     }
   }
+  // The icon by its theme name and the desktop entry it belongs to, so the server shows the
+  // program's own icon and can group its notifications with it.
+  const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry}};
   const QDBusMessage reply = call(bus, QStringLiteral("Notify"),
-                                  {QStringLiteral("Brenvo"), QVariant::fromValue(notification.replaces_id), QString(),
-                                   QString::fromStdString(notification.title), body, actions, QVariantMap(),
+                                  {QStringLiteral("Brenvo"), QVariant::fromValue(notification.replaces_id), kIconName,
+                                   QString::fromStdString(notification.title), body, actions, hints,
                                    QVariant::fromValue(-1)});
   if (reply.type() != QDBusMessage::ReplyMessage) return fail(failure_text(reply));
   if (reply.arguments().isEmpty()) return fail("Couldn't show the notification: the server gave no id");

@@ -1,9 +1,11 @@
 #include "shell/qt/services/notifications.h"
 
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -191,6 +193,28 @@ class FakeNotificationServer final : public QDBusVirtualObject {
   uint next_id_ = 7;
 };
 
+// A session bus that listens in `folder` and can start only what `folder`/services holds, which
+// is nothing: every service on it is one the test serves itself.
+std::string private_bus_config(const TempFolder& folder) {
+  std::filesystem::create_directory(folder.file("services"));
+  return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)" +
+         folder.file("bus") + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>)" +
+         folder.file("services") + R"(</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}
+
 class PrivateBus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -198,10 +222,13 @@ class PrivateBus : public ::testing::Test {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
       GTEST_SKIP() << "dbus-daemon is not installed";
     }
-    daemon_.start(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-         QStringLiteral("--address=unix:path=") + QString::fromStdString(folder_.file("bus"))});
+    // A configuration of its own: the standard session configuration would also search the
+    // machine's service folders and start whatever notification server is installed there.
+    const std::string config = folder_.file("bus.conf");
+    brenvo::testing::write_text(config, private_bus_config(folder_));
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + QString::fromStdString(config),
+                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(daemon_.waitForStarted(5000));
     ASSERT_TRUE(pump_until([&] { return daemon_.canReadLine(); }, 5s));
     address_ = daemon_.readLine().trimmed().toStdString();
@@ -252,6 +279,8 @@ TEST_F(PrivateBus, TheServerReceivesAppNameTitleAndBodyAsPlainText) {
   const QList<QVariant>& args = server.calls[0];
   ASSERT_EQ(args.size(), 8);
   EXPECT_EQ(args[0].toString(), "Brenvo");
+  EXPECT_EQ(args[2].toString(), "brenvo") << "the installed icon's theme name";
+  EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value(QStringLiteral("desktop-entry")).toString(), "brenvo");
   EXPECT_EQ(args[3].toString(), "<i>New</i> mail") << "the summary is never markup";
   EXPECT_EQ(args[4].toString(), "From &lt;b&gt;Ann&lt;/b&gt; &amp; co") << "markup in the body is escaped";
 }
@@ -265,6 +294,15 @@ TEST_F(PrivateBus, ABodyIsLeftAsItIsWhereTheServerTakesNoMarkup) {
 }
 
 TEST_F(PrivateBus, NoNotificationServerOnTheBusFailsClearly) {
+  // Nothing installed on this machine can be started on demand in the server's place.
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(address_), QStringLiteral("fake-server"));
+  const QDBusMessage names = bus.call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
+  ASSERT_EQ(names.type(), QDBusMessage::ReplyMessage) << names.errorMessage().toStdString();
+  EXPECT_EQ(names.arguments().value(0).toStringList(), QStringList{QStringLiteral("org.freedesktop.DBus")});
+
   auto shown = notify_from_worker({"Title", "Body", {}, 0});
   ASSERT_FALSE(shown.ok());
   EXPECT_EQ(shown.error(), "Notifications are not available: no notification server runs on the session bus");

@@ -66,8 +66,10 @@ TEST_F(WindowStateTest, RestoresMaximizedFullscreenAndHiddenOnlyWithATray) {
   QWidget main;
   const WindowStart start = keeper.restore("main", main);
   EXPECT_TRUE(main.windowState().testFlag(Qt::WindowMaximized));
-  // Hidden with no tray to come back from would leave the user without a window.
-  EXPECT_EQ(start, QSystemTrayIcon::isSystemTrayAvailable() ? WindowStart::StayHidden : WindowStart::Show);
+  // Hidden with no tray to come back from would leave the user without a window. The test has
+  // no tray: the offscreen platform has none and there is no session bus to find one on.
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  EXPECT_EQ(start, WindowStart::Show);
 
   QWidget big;
   EXPECT_EQ(keeper.restore("big", big), WindowStart::Show);
