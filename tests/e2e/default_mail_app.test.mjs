@@ -8,11 +8,10 @@ import assert from 'node:assert/strict';
 import { chmod, copyFile, mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  launch, mainWindow, makeHome, openedTargets, startDisplay, startOrigin, stopAll, testPage, waitUntil,
-} from './support/harness.mjs';
+import { openedTargets, testPage, waitUntil } from './support/harness.mjs';
+import { useSession } from './support/session.mjs';
 
 const PROGRAM_ENTRY = fileURLToPath(new URL('../../packaging/linux/brenvo.desktop', import.meta.url));
 
@@ -34,40 +33,32 @@ const pages = {
 
 const status = (supported, isDefault) => ({ ok: { supported, isDefault, opensSystemSettings: true } });
 
-let display;
 let home;
 let origin;
 let share;
 let bin;
 let list;
 
-before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  origin = await startOrigin(home.root, pages);
-  share = join(home.root, 'share');
-  bin = join(home.root, 'bin');
-  list = join(home.config, 'mimeapps.list');
-  await mkdir(join(share, 'applications'), { recursive: true });
-  await mkdir(bin);
-  await mkdir(join(home.root, 'etc'));
-  launch({
-    display: display.display, home, origin, url: 'https://brenvohq.com/app/',
-    extraEnv: {
+useSession({
+  pages,
+  async prepare(session) {
+    ({ home, origin } = session);
+    share = join(home.root, 'share');
+    bin = join(home.root, 'bin');
+    list = join(home.config, 'mimeapps.list');
+    await mkdir(join(share, 'applications'), { recursive: true });
+    await mkdir(bin);
+    await mkdir(join(home.root, 'etc'));
+  },
+  program: (session) => ({
+    env: {
       // Nothing of this machine's desktop: no installed entries, lists or settings tools.
-      PATH: bin,
-      XDG_DATA_DIRS: share,
-      XDG_CONFIG_DIRS: join(home.root, 'etc'),
+      PATH: join(session.home.root, 'bin'),
+      XDG_DATA_DIRS: join(session.home.root, 'share'),
+      XDG_CONFIG_DIRS: join(session.home.root, 'etc'),
       XDG_CURRENT_DESKTOP: '',
     },
-  });
-  await mainWindow(display.display, 30000);
-});
-
-after(async () => {
-  await stopAll();
-  await origin?.close();
-  await home?.remove();
+  }),
 });
 
 async function step(name) {

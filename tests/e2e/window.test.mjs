@@ -7,7 +7,7 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { sleep, stop, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
+import { sleep, stop, testPage, waitUntil, windowInfo, windowsNamed, x } from './support/harness.mjs';
 import { useSession } from './support/session.mjs';
 
 const pages = {
@@ -42,16 +42,13 @@ const session = useSession({ pages, ready: 'ready', started: ({ origin }) => ori
 const xdotool = (...args) => session.xdotool(...args);
 const info = () => windowInfo(session.display, session.windowId);
 
-// The window's icon as xprop shows it: each size, its pixels drawn as text.
-async function iconText() {
-  const { props } = await info();
-  const start = props.indexOf('_NET_WM_ICON(CARDINAL)');
-  if (start < 0) return '';
-  const rest = props.slice(start);
-  // The next property begins a line; the icon's own lines are indented.
-  const end = rest.slice(1).search(/\n\S/);
-  return end < 0 ? rest : rest.slice(0, end + 1);
+// The window's icons as xprop draws them (all of them: its default length stops short of the
+// largest), and their sizes.
+async function windowIcon() {
+  const text = await x(session.display, 'xprop', ['-id', session.windowId, '-len', '100000000', '_NET_WM_ICON']);
+  return { text, sizes: [...text.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`) };
 }
+const ICON_SIZES = ['16x16', '22x22', '24x24', '32x32', '48x48', '64x64', '128x128', '256x256', '512x512'];
 
 test('a press on the title bar followed by a move moves the window', async () => {
   const start = await info();
@@ -99,18 +96,19 @@ test('a double press on the title bar toggles maximize', async () => {
   await waitUntil('maximize undone', () => session.origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
 });
 
-test('the unread badge is drawn over the window icon and removed again', async () => {
-  const plain = await iconText();
-  assert.match(plain, /Icon \(16 x 16\)/);
+test('the window icon comes at every size, and the unread badge is drawn over it and removed again', async () => {
+  const plain = await windowIcon();
+  assert.deepEqual(plain.sizes, ICON_SIZES);
   session.origin.signal('badge-7');
   await session.origin.report('badge-7');
-  await waitUntil('the badged icon', async () => {
-    const now = await iconText();
-    return now !== plain && /Icon \(32 x 32\)/.test(now);
+  const badged = await waitUntil('the badged icon', async () => {
+    const now = await windowIcon();
+    return now.text !== plain.text && now;
   }, 5000);
+  assert.deepEqual(badged.sizes, ICON_SIZES);
   session.origin.signal('badge-0');
   await session.origin.report('badge-0');
-  await waitUntil('the plain icon again', async () => (await iconText()) === plain, 5000);
+  await waitUntil('the plain icon again', async () => (await windowIcon()).text === plain.text, 5000);
 });
 
 test('a file dropped on the window reaches the page\'s own drop event', async () => {
