@@ -1,6 +1,7 @@
 // parse_url against ada (the reference WHATWG parser, compiled into this benchmark only), QUrl
 // (strict mode) and libcurl's curl_url on the same inputs, plus the cost of one compiled URL
-// pattern test. Prints nanoseconds per URL and the ratios after the run.
+// pattern test, and of adversarial patterns against short and 100,000-character addresses. Prints
+// nanoseconds per URL and the ratios after the run.
 //
 // Each library parses every input into a fresh result object (a Url, an ada::url_aggregator, a
 // QUrl, a CURLU handle), since that is what one parse of one address costs a caller. Bases are
@@ -14,9 +15,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/page_pattern.h"
@@ -254,9 +258,8 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return out;
 }
 
-// Each pattern fails on its address only after every way to share the path among its wildcards
-// was ruled out, the cost that grew exponentially before failed (part, position) pairs were
-// remembered. The time is that of one test.
+// Each pattern fails on its address only at the address's end, after a backtracking match would
+// have tried every way to share the path among its wildcards. The time is that of one test.
 void BM_Adversarial_PatternTest(benchmark::State& state) {
   struct Case {
     std::string pattern, url;
@@ -278,6 +281,56 @@ void BM_Adversarial_PatternTest(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Adversarial_PatternTest)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// ---- adversarial patterns against addresses of about 100,000 characters ----
+
+// Repeated groups with a prefix (a round per segment), runs of wildcards that must each find
+// where the next one starts, and segment groups sharing one host label. Each case is a pattern
+// and an address built from a head, a piece repeated to about 100,000 characters and a tail;
+// most of them fail only at the very end. range(1) is 0 for test(), 1 for exec().
+struct LongCase {
+  const char* pattern;
+  const char* head;
+  const char* piece;
+  const char* tail;
+};
+constexpr std::size_t kLongText = 100000;
+const LongCase kLongCases[] = {
+    {"https://example.com/:seg+", "https://example.com", "/a", ""},
+    {"https://example.com/:seg*", "https://example.com", "/a", ""},
+    {"https://example.com/p{/([^\\/]+?)}+", "https://example.com/p", "/a", ""},
+    {"https://example.com/:a+/:b+", "https://example.com", "/a", "/"},
+    {"https://example.com/*/*/z", "https://example.com", "/a", ""},
+    {"https://example.com/*/*/*/z", "https://example.com", "/a", ""},
+    {"https://example.com/p{/*}+/z", "https://example.com/p", "/a", ""},
+    {"https://example.com/*a*a*a*a*a*a*a*a*a*a*a*ab", "https://example.com/", "a", ""},
+    {"https://example.com/*/*/*/*/*/*/*/*/*/*/*/*/z", "https://example.com", "/a", ""},
+    {"https://:a:b:c:d:e:f.example.com/*", "https://", "a", ".example.org/"},
+};
+
+void BM_LongInput_Pattern(benchmark::State& state) {
+  const LongCase& chosen = kLongCases[static_cast<std::size_t>(state.range(0))];
+  const bool exec = state.range(1) != 0;
+  const UrlPattern pattern = std::move(*UrlPattern::compile(chosen.pattern));
+  const std::string piece = chosen.piece;
+  const Url url = std::move(*parse_url(chosen.head + repeated(piece, kLongText / piece.size()) + chosen.tail));
+  std::size_t admitted = 0;
+  for (auto _ : state) {
+    if (exec) {
+      admitted += pattern.exec(url).has_value() ? 1 : 0;
+    } else {
+      admitted += pattern.test(url) ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(admitted);
+  state.counters["matched"] = admitted != 0 ? 1 : 0;
+  state.counters["chars"] = static_cast<double>(url.href().size());
+  state.SetLabel(std::string(chosen.pattern).substr(std::string_view("https://").size(), 40));
+}
+
+BENCHMARK(BM_LongInput_Pattern)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<std::int64_t>(std::size(kLongCases)) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Wpt_Brenvo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Wpt_Ada)->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -196,8 +196,10 @@ const std::string& UrlPattern::hash() const { return impl_->hash.pattern_string;
 // https://urlpattern.spec.whatwg.org/#dom-urlpattern-test returns for one), steps 13.4 to 13.11 and 14 to 22
 // folded: each component is read straight from the URL (the host, port and path as views into its
 // serialisation, with no copy) and matched as soon as it is read. The components are independent, so their
-// order does not change the answer; the host and the scheme turn most URLs away, so they go first.
+// order does not change the answer; the host and the scheme turn most URLs away, so they go first. A URL
+// longer than the web engine loads (2 MiB) matches nothing.
 bool UrlPattern::test(const Url& url) const {
+  if (url.href().size() > url_pattern::kMaxMatchedTextBytes) return false;
   return impl_->hostname.matcher.matches(text_or_empty(url.host())) &&
          impl_->protocol.matcher.matches(url.scheme()) && impl_->port.matcher.matches(url.port_view()) &&
          impl_->pathname.matcher.matches(url.pathname_view()) &&

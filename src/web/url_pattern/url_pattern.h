@@ -3,10 +3,13 @@
 // URL patterns as the WHATWG URL Pattern Standard defines them: constructor strings, the
 // pattern parser, per-component canonicalisation, compiling and matching.
 //
-// Matching runs on the compiled part lists, without a regular-expression engine. Patterns that
-// hold a regular-expression group ("/:id(\\d+)") are refused when they are compiled; groups that
-// spell out a wildcard ("([^/]+?)", "(.*)") are the wildcards and compile. A compiled pattern is
-// immutable; test() and exec() may run on any number of threads at once.
+// Matching runs on the compiled part lists, without a regular-expression engine, in time linear
+// in the URL's length. Patterns that hold a regular-expression group ("/:id(\\d+)") are refused
+// when they are compiled; groups that spell out a wildcard's own expression are the wildcard and
+// compile: "(.*)", and in a pathname "([^\\/]+?)" with its slash escaped as the Standard writes it
+// ("([^/]+?)" is another expression, and refused). URLs longer than 2 MiB, more than the web
+// engine loads, match nothing. A compiled pattern is immutable; test() and exec() may run on any
+// number of threads at once.
 
 #include <map>
 #include <memory>
@@ -72,7 +75,8 @@ class UrlPattern {
   const std::string& search() const;
   const std::string& hash() const;
 
-  // Whether every component of the URL matches. Allocates nothing.
+  // Whether every component of the URL matches. Allocates nothing for patterns of ordinary
+  // length (see ComponentMatcher::matches).
   bool test(const Url& url) const;
   // The components' inputs and groups when every component matches.
   std::optional<MatchResult> exec(const Url& url) const;

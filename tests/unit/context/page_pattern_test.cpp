@@ -142,6 +142,19 @@ TEST(PagePatterns, EmptyLabelBeforeTheDomainFollowsTheStandard) {
   EXPECT_TRUE(pattern->test(*parse_url("https://.brenvohq.com/")));
 }
 
+// A grant may name a pattern with a repeated group; a page whose path has 75,000 segments, a
+// round of the group each, is matched.
+TEST(PagePatterns, RepeatedSegmentGroupsMatchLongPaths) {
+  std::string path;
+  for (int i = 0; i < 75000; ++i) path += "/a";
+  for (const char* text : {"https://example.com/p/:seg+", "https://example.com/p/:a+/:b+"}) {
+    auto pattern = compile_page_pattern(text);
+    ASSERT_TRUE(pattern.ok()) << text;
+    EXPECT_TRUE(pattern->test(*parse_url("https://example.com/p" + path + "?q#h"))) << text;
+    EXPECT_FALSE(pattern->test(*parse_url("https://example.com/p" + path + "/"))) << text;
+  }
+}
+
 TEST(PagePatterns, RefuseAPatternWithoutAProtocol) {
   // A grant's page pattern has no base URL to take the protocol from.
   for (const char* text : {"/app/*", "//brenvohq.com/*", "*"}) {

@@ -274,6 +274,8 @@ TEST(UrlPatternCompile, WildcardRegexpsAreTheWildcards) {
   EXPECT_EQ(pattern.pathname(), "/([^\\/]+?)/*");
   EXPECT_TRUE(matches(pattern, "https://example.com/a/b/c"));
   EXPECT_FALSE(matches(pattern, "https://example.com//b"));
+  // With its slash unescaped it is another expression than the wildcard's, a regexp group.
+  EXPECT_FALSE(UrlPattern::compile("https://example.com/([^/]+?)").ok());
 }
 
 }  // namespace
