@@ -227,8 +227,8 @@ test('images, menus and trays made by the page', async () => {
 });
 
 test('shared submenus, chains of submenus and the caps of what a page holds', async () => {
-  origin.signal('caps');
-  const { shared, chained, caps } = await origin.report('caps');
+  session.origin.signal('caps');
+  const { shared, chained, caps } = await session.origin.report('caps');
   assert.deepEqual(shared, { found: 'leaf-3', missing: null, appended: { ok: null } });
   // Sixteen submenus chained: fifteen links, then the cap.
   assert.deepEqual(chained, { links: 15, error: 'Menus may nest at most 16 submenus deep' });
@@ -244,11 +244,11 @@ test('shared submenus, chains of submenus and the caps of what a page holds', as
 });
 
 test('a hash change keeps the native objects; a new document drops them', async () => {
-  origin.signal('navigate');
-  const hash = await origin.report('hash');
+  session.origin.signal('navigate');
+  const hash = await session.origin.report('hash');
   assert.deepEqual(hash.size, { ok: { width: 2, height: 1 } });
   assert.equal(typeof hash.tray, 'number');
-  const next = await origin.report('next');
+  const next = await session.origin.report('next');
   assert.match(next.picture.error, /^There is no resource with id \d+$/);
   assert.match(next.close.error, /^There is no resource with id \d+$/);
   assert.match(next.menu.error, /^There is no resource with id \d+$/);
