@@ -194,6 +194,44 @@ TEST_F(PageCallTest, TheAdmissionSeesTheOriginTheShellGaveAndTheCaller) {
   EXPECT_TRUE(routes.seen_local);
 }
 
+TEST_F(PageCallTest, ArgumentsLongerThanTheLargestCallAreAnsweredOnceAdmitted) {
+  const std::string too_long = "{}" + std::string(kMaxCallArgsBytes - 1, ' ');
+  const struct {
+    const char* what;
+    bool owned;
+    const char* name;
+    const char* body;
+  } cases[] = {
+      {"in place", false, "print_pdf", "Command print_pdf is too large: its arguments may be at most 128 MiB"},
+      {"handed over", true, "print_pdf", "Command print_pdf is too large: its arguments may be at most 128 MiB"},
+      {"refused first", false, "refused_command", "Command refused_command not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Sent sent = c.owned ? send_owned(c.name, too_long) : send(c.name, too_long);
+    ASSERT_TRUE(sent.answer);
+    EXPECT_FALSE(sent.answer->ok);
+    EXPECT_EQ(sent.answer->body, c.body);
+    EXPECT_EQ(sent.answers, 1u);
+  }
+  EXPECT_TRUE(routes.own_calls.empty());
+}
+
+// The admission alone, as a sliced call asks it at its first slice: the same check and the same
+// refusal text as a whole call gets.
+TEST_F(PageCallTest, TheAdmissionAloneRefusesWithThePipelinesText) {
+  const PageCallRoutes page_routes = routes.make();
+  const Status refused = admit_page_call(page_routes, PageCaller{"main", WindowRef{"main", 7}}, local_page(),
+                                         "refused_command");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), send("refused_command", "{}").answer->body);
+
+  // A web view outside a web-view window is asked for under its own label.
+  EXPECT_TRUE(admit_page_call(page_routes, PageCaller{"side", std::nullopt}, local_page(), "print_pdf"));
+  EXPECT_EQ(routes.seen_window_label, "side");
+  EXPECT_TRUE(routes.own_calls.empty());
+}
+
 TEST_F(PageCallTest, ACallATaskTookIsThatTasksToAnswer) {
   // The task fails with an internal fault after taking the call: the pipeline adds no answer.
   CallProbe probe;
