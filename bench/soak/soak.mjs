@@ -1,12 +1,14 @@
 // Memory around a burst. MODE "status" (the default) and "read": the page makes BURST calls at
 // once (10,000 by default) and waits for every answer; "status" calls watch_folder_status,
 // "read" calls read_watch_file on a 1 MiB file of a watched folder, so that the workers allocate
-// large answers. MODE "slices": a sign-in provider's page in window "main", whose calls the access
-// check refuses, sends BURST slices of 1 MiB (600 unless told) straight to the command bridge
-// over 16 call ids and never assembles them; then the maker's page loads in its place.
-// Memory is sampled throughout. Prints the proportional set size of the whole process tree and
-// of the program's own process before the burst, at its peak, and AFTER seconds after the last
-// answer (60 by default), or, for "slices", after the maker's page loaded (10 by default).
+// large answers. MODE "slices": the maker's page goes to a sign-in provider's page in window
+// "main", whose calls the access check refuses; it sends BURST slices of 1 MiB (600 unless told)
+// straight to the command bridge over 16 call ids, never assembles them, and once the bridge has
+// taken them all, the maker's page loads in its place.
+// Memory is sampled throughout. Prints the proportional set size of the whole process tree and,
+// for the program's own process, its proportional and resident set sizes and its anonymous
+// memory, before the burst, at its peak, and AFTER seconds after the last answer (60 by
+// default), or, for "slices", after the maker's page loaded (10 by default).
 // Usage: node soak.mjs BRENVO [BURST] [AFTER] [MODE]
 
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
