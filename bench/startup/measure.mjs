@@ -19,9 +19,10 @@ export function percentile(values, fraction) {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
 }
 
-// Starts `binary` with the environment the e2e harness gives Brenvo.
-export function start(binary, args, { display, home, origin, url }) {
-  const hosts = ['brenvohq.com'].map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`).join(', ');
+// Starts `binary` with the environment the e2e harness gives Brenvo; `hosts` are the names that
+// lead to the local origin (the maker's first domain unless told).
+export function start(binary, args, { display, home, origin, url, hosts: names = ['brenvohq.com'] }) {
+  const hosts = names.map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`).join(', ');
   const env = {
     PATH: process.env.PATH,
     DISPLAY: display,

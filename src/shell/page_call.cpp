@@ -41,7 +41,27 @@ std::string not_available_text(std::string_view key) {
   return text;
 }
 
+std::string size_bound_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+std::string call_too_large_text(std::string_view name, std::size_t cap) {
+  std::string text = "Command ";
+  text.append(name).append(" is too large: its arguments may be at most ");
+  return text.append(size_bound_text(cap));
+}
+
 namespace {
+
+// The access check asks for the calling window's label; a web view outside a web-view window
+// stands for its own window.
+Result<std::any> admission(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
+                           std::string_view name) {
+  const std::string_view window_label = caller.window ? std::string_view(caller.window->label)
+                                                      : std::string_view(caller.webview_label);
+  return routes.admit(name, window_label, caller.webview_label, origin);
+}
 
 CommandCall make_call(AppHandle& app, const PageCaller& caller, std::string name, Responder responder) {
   CommandCall call;
@@ -54,16 +74,21 @@ CommandCall make_call(AppHandle& app, const PageCaller& caller, std::string name
 }
 
 // Step 1: true when admitted (the rules are in the call); otherwise the call is answered.
-bool admit(const PageCallRoutes& routes, CommandCall& call, const PageOrigin& origin) {
-  const std::string_view window_label = call.window ? std::string_view(call.window->label)
-                                                    : std::string_view(call.webview_label);
-  auto admitted = routes.admit(call.name, window_label, call.webview_label, origin);
+bool admit(const PageCallRoutes& routes, CommandCall& call, const PageCaller& caller, const PageOrigin& origin) {
+  auto admitted = admission(routes, caller, origin, call.name);
   if (!admitted) {
     answer_invoke(call, Failure{CommandError(std::move(admitted).error())});
     return false;
   }
   call.rules = std::move(admitted).value();
   return true;
+}
+
+// Step 2, its first half: true unless the arguments are too long, and then the call is answered.
+bool within_size(const PageCallRoutes& routes, CommandCall& call, std::string_view args_json) {
+  if (args_json.size() <= routes.max_args_bytes) return true;
+  answer_invoke(call, Failure{CommandError(call_too_large_text(call.name, routes.max_args_bytes))});
+  return false;
 }
 
 // Step 2: true when the arguments are JSON (now in the call); otherwise the call is answered.
@@ -88,12 +113,19 @@ void route(const PageCallRoutes& routes, CommandCall& call) {
 
 }  // namespace
 
+Status admit_page_call(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
+                       std::string_view name) {
+  auto admitted = admission(routes, caller, origin, name);
+  if (!admitted) return fail(std::move(admitted).error());
+  return {};
+}
+
 void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,
                       const PageOrigin& origin, std::string name, std::string_view args_json,
                       Responder responder) {
   CommandCall call = make_call(app, caller, std::move(name), std::move(responder));
-  if (!admit(routes, call, origin)) return;
-  if (!take_args(call, args_json)) return;
+  if (!admit(routes, call, caller, origin)) return;
+  if (!within_size(routes, call, args_json) || !take_args(call, args_json)) return;
   route(routes, call);
 }
 
@@ -106,7 +138,7 @@ void handle_owned_page_call(const PageCallRoutes& routes, AppHandle& app, const 
   }
   // Shared, since the tasks that carry it are copyable; only one of them holds it at a time.
   auto call = std::make_shared<CommandCall>(make_call(app, caller, std::move(name), std::move(responder)));
-  if (!admit(routes, *call, origin)) return;
+  if (!admit(routes, *call, caller, origin) || !within_size(routes, *call, args_json)) return;
   spawn_task([&routes, to_event_loop = routes.to_event_loop, call, text = std::move(args_json)]() mutable {
     const bool parsed = take_args(*call, text);
     // The text can be as large as a file; it goes before the call waits for the event loop.

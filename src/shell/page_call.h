@@ -54,6 +54,12 @@ using ShellCommandHandler = std::function<bool(CommandCall& call)>;
 // Queues a task to run later on the event-loop thread (dropped once the loop has ended).
 using EventLoopPost = std::function<void(std::function<void()>)>;
 
+// The largest arguments text of one call, whole or sliced, in bytes of UTF-8: the largest image
+// a page may make (64 MiB of RGBA, 85.3 MiB as Base64) fits, and so does the Base64 of a file of
+// up to 384 MiB that a page saves or prints, more than a page's own memory holds in practice
+// while it fetches and encodes one.
+inline constexpr std::size_t kMaxCallArgsBytes = std::size_t{512} << 20;
+
 struct PageCallRoutes {
   Admission admit;                     // required
   InvokeHandler own_commands;          // the program's dispatcher (`AppBuilder::set_invoke_handler`)
@@ -61,18 +67,35 @@ struct PageCallRoutes {
   // How a call whose arguments were parsed on a worker comes back to be routed; without it,
   // every call's arguments are parsed where the call arrived.
   EventLoopPost to_event_loop;
+  // Longer arguments are refused (call_too_large_text).
+  std::size_t max_args_bytes = kMaxCallArgsBytes;
 };
 
 // Arguments of at least this many bytes, handed over whole, are parsed on a worker thread.
 inline constexpr std::size_t kWorkerParseBytes = 256 * 1024;
 
+
+// A size bound as the answers name it: "128 MiB", or "1000 bytes" when not whole MiB.
+std::string size_bound_text(std::size_t bytes);
+
+// "Command <name> is too large: its arguments may be at most <size_bound_text(cap)>": the
+// answer of a call whose arguments are longer than `cap` bytes.
+std::string call_too_large_text(std::string_view name, std::size_t cap);
+
 // The answer of an admitted "plugin:" key that the shell carries out no command for:
 // "Command " + key + " is not available in this shell".
 std::string not_available_text(std::string_view key);
 
+// Step 1 of the pipeline alone: a call of `name` from `caller` at `origin` admitted, or the
+// admission's refusal text, which is the answer the pipeline gives such a call. For a call whose
+// arguments come later (in slices), asked before any of them is kept.
+Status admit_page_call(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
+                       std::string_view name);
+
 // Takes one page call of `name` with the JSON text `args_json` through the pipeline:
 //   1. admission: refused → the admission's text;
-//   2. arguments: not JSON → "invalid args for command `<name>`: not valid JSON";
+//   2. arguments: longer than routes.max_args_bytes → call_too_large_text; not JSON →
+//      "invalid args for command `<name>`: not valid JSON";
 //   3. route: a "plugin:" key goes to the shell's commands (none for it → not_available_text),
 //      any other name to the program's dispatcher (not taken → "Command <name> not found").
 // A route that throws while the call is still in hand answers "Command <name> failed with an

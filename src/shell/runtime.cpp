@@ -16,15 +16,10 @@ namespace {
 
 thread_local bool t_on_worker = false;
 
-// Gives the allocator's free memory back to the system. Each worker thread allocates from an
-// arena of its own, and the allocator keeps what a burst of tasks freed there (large answers
-// above all) for later use; once the pool has gone quiet, that memory is better returned.
-void return_free_memory() {
-#if defined(__GLIBC__)
-  ::malloc_trim(0);
-#endif
-}
-
+// Each worker thread allocates from an arena of its own, and the allocator keeps what a burst of
+// tasks freed there (large answers above all) for later use; once the pool has gone quiet, that
+// memory is better returned (return_free_memory).
+//
 // The worker pool. Command tasks block their worker for as long as they take (a dialog holds one
 // until the user closes it), so the pool grows whenever a task arrives and no worker is free,
 // up to kMaxWorkers; above kKeptWorkers, a worker that stays idle for kIdleLifetime ends.
@@ -129,5 +124,11 @@ WorkerPool& pool() {
 void spawn_task(std::function<void()> task) { pool().post(std::move(task)); }
 
 bool on_worker_thread() { return t_on_worker; }
+
+void return_free_memory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
 
 }  // namespace brenvo::shell

@@ -13,4 +13,8 @@ void spawn_task(std::function<void()> task);
 // True on a worker thread of the pool.
 bool on_worker_thread();
 
+// Gives the memory the allocator holds free back to the system (glibc keeps what a burst freed
+// for later use). Any thread; it walks every arena, so for after a burst, not for every call.
+void return_free_memory();
+
 }  // namespace brenvo::shell

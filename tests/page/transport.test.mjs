@@ -1,6 +1,7 @@
 // The Qt shell's page transport over a stand-in web channel: small calls in one message, large
-// arguments in slices that join into the text sent, never cut inside a character, and large
-// answers joined from their slices before the callback runs, once.
+// arguments in slices that join into the text sent, never cut inside a character, the first of
+// them naming the command, and large answers joined from their slices before the callback runs,
+// once; a call answered before its last slice (refused at its first) sends no more of it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newShellPage, useBrowserAndServer } from './support/browser.mjs';
@@ -18,10 +19,16 @@ function installStandInChannel() {
     const handlers = [];
     return { connect: (h) => handlers.push(h), emit: (...args) => handlers.forEach((h) => h(...args)) };
   };
+  // What carrying a slice costs the page, as the real channel's serializing does (none unless set).
+  const carry = () => {
+    const end = performance.now() + (window.__sliceCostMs || 0);
+    while (performance.now() < end);
+  };
   const hostBridge = {
     invoke: (cmd, text, id) => sent.push({ kind: 'invoke', cmd, text, id }),
-    invokePart: (id, slice) => sent.push({ kind: 'part', id, slice }),
-    invokeAssembled: (cmd, id) => sent.push({ kind: 'assembled', cmd, id }),
+    invokeFirstPart: (cmd, id, slice) => carry() || sent.push({ kind: 'part', first: true, cmd, id, slice }),
+    invokePart: (id, slice) => carry() || sent.push({ kind: 'part', id, slice }),
+    invokeAssembled: (id) => sent.push({ kind: 'assembled', id }),
     answered: signal(),
     answeredPart: signal(),
     answeredInParts: signal(),
@@ -75,7 +82,8 @@ test('transport: slices of large arguments and answers join into the whole text'
       sameId: parts.every((p) => p.id === assembled.id),
       longest: Math.max(...parts.map((p) => p.slice.length)),
       cutInsidePair: parts.some((p) => /[\uD800-\uDBFF]$/.test(p.slice)),
-      assembledCmd: assembled.cmd,
+      // Only the first slice names the command.
+      commands: parts.map((p) => (p.first ? p.cmd : null)),
       answers,
     };
   });
@@ -84,7 +92,7 @@ test('transport: slices of large arguments and answers join into the whole text'
   assert.ok(seen.sameId);
   assert.ok(seen.longest <= 512 * 1024);
   assert.equal(seen.cutInsidePair, false);
-  assert.equal(seen.assembledCmd, 'large');
+  assert.deepEqual(seen.commands, ['large', null, null, null]);
   assert.deepEqual(seen.answers, [['large', true, 22], ['small', true, 'null']]);
 });
 
@@ -115,4 +123,25 @@ test('transport: a call given as pieces of its text is sent in the same slices a
   assert.ok(seen.fewest, 'slices are filled across pieces');
   assert.equal(seen.cutInsidePair, false);
   assert.equal(seen.small, '{"a":1}');
+});
+
+test('transport: a call refused at its first slice sends no more of it and is settled once', async () => {
+  const seen = await onTransportPage(async () => {
+    const transport = window.__hostShellTransport;
+    const answers = [];
+    // Ten slices of 3 ms each: the page yields after the third, and the refusal comes then.
+    window.__sliceCostMs = 3;
+    transport.send('refused', 'r'.repeat(10 * 512 * 1024), (ok, body) => answers.push([ok, body]));
+    const first = window.__sent[0];
+    window.__hostBridge.answered.emit(first.id, false, 'Command refused not allowed by ACL');
+    const sentWhenRefused = window.__sent.length;
+    await new Promise((r) => setTimeout(r, 200));
+    return { first: first.first === true && first.cmd, sentWhenRefused, sentAfter: window.__sent.length,
+             assembled: window.__sent.some((m) => m.kind === 'assembled'), answers };
+  });
+  assert.equal(seen.first, 'refused');
+  assert.ok(seen.sentWhenRefused < 10, 'the refusal came before the last slice left');
+  assert.equal(seen.sentAfter, seen.sentWhenRefused);
+  assert.equal(seen.assembled, false);
+  assert.deepEqual(seen.answers, [[false, 'Command refused not allowed by ACL']]);
 });

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "formats/fill_buffer.h"
 #include "shell/qt/gui_thread.h"
 #include "shell/qt/qt_app.h"
 #include "shell/qt/web_view_window.h"
+#include "shell/runtime.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -53,53 +54,83 @@ void send_next_slice(const std::shared_ptr<GuiThread>& gui, const std::shared_pt
 }  // namespace
 
 CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
-    : QObject(&window), app_(app), window_(window) {}
+    : QObject(&window), app_(app), window_(window) {
+  quiet_timer_.setSingleShot(true);
+  connect(&quiet_timer_, &QTimer::timeout, this, &CommandBridge::drop_quiet_calls);
+  // The calls a document was sending go with it: nobody is left to wait for their answers. What
+  // carrying its slices cost (the channel's messages, refused ones included, run to hundreds of
+  // MiB) the allocator keeps as free memory: it goes back to the system now.
+  connect(&window, &WebViewWindow::document_started, this, [this] {
+    sliced_.drop_all();
+    quiet_timer_.stop();
+    if (std::exchange(slices_since_document_, false)) return_free_memory();
+  });
+}
 
 void CommandBridge::invoke(const QString& command, const QString& args_json, const QString& call_id) {
   app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
-namespace {
-
-// A large call's text grows by doubling, each new buffer advised for huge pages before the text
-// so far is copied into it: tens of MiB of arguments then cost a few dozen page faults.
-void append_slice(std::string& text, const std::string& slice) {
-  if (text.size() + slice.size() > text.capacity()) {
-    std::string grown;
-    grown.reserve(std::max(text.capacity() * 2, text.size() + slice.size()));
-    formats::advise_huge_pages(grown.data(), grown.capacity());
-    grown.append(text);
-    text.swap(grown);
+void CommandBridge::invokeFirstPart(const QString& command, const QString& call_id, const QString& slice) {
+  slices_since_document_ = true;
+  const std::string name = command.toStdString();
+  if (auto admitted = app_.admit_page_call(window_, name); !admitted) {
+    answer_failure(call_id, std::move(admitted).error());
+    return;
   }
-  text.append(slice);
+  follow(call_id, sliced_.begin(call_id.toStdString(), name, slice.toStdString(), SliceClock::now()));
 }
-
-}  // namespace
 
 void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
-  auto found = partial_.find(call_id);
-  if (found == partial_.end()) {
-    if (partial_.size() >= kMaxPartialCalls) {
-      const auto oldest = std::min_element(partial_order_.begin(), partial_order_.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-      partial_.erase(oldest->first);
-      partial_order_.erase(oldest);
-    }
-    found = partial_.emplace(call_id, std::string()).first;
-    partial_order_[call_id] = next_partial_++;
-  }
-  append_slice(found->second, slice.toStdString());
+  slices_since_document_ = true;
+  const std::string id = call_id.toStdString();
+  // The slice of a call not pending is not even converted.
+  if (!sliced_.holds(id)) return;
+  follow(call_id, sliced_.add(id, slice.toStdString(), SliceClock::now()));
 }
 
-void CommandBridge::invokeAssembled(const QString& command, const QString& call_id) {
-  std::string args_json;
-  if (const auto found = partial_.find(call_id); found != partial_.end()) {
-    args_json = std::move(found->second);
-    partial_.erase(found);
-    partial_order_.erase(call_id);
+void CommandBridge::invokeAssembled(const QString& call_id) {
+  auto call = sliced_.finish(call_id.toStdString());
+  follow_quiet_time();
+  // A call not pending was refused or dropped, and answered then, or never began: no answer.
+  if (!call) return;
+  app_.handle_page_call(window_, std::move(call->command), std::move(call->args_json), responder_for(call_id));
+}
+
+void CommandBridge::answer_failure(const QString& call_id, std::string text) {
+  responder_for(call_id).respond(Answer{false, std::move(text)});
+}
+
+void CommandBridge::follow(const QString& call_id, SliceOutcome outcome) {
+  if (outcome.kind == SliceOutcome::Kind::Dropped) answer_failure(call_id, std::move(outcome.error));
+  follow_quiet_time();
+}
+
+void CommandBridge::follow_quiet_time() {
+  if (sliced_.empty()) {
+    quiet_timer_.stop();
+  } else if (!quiet_timer_.isActive()) {
+    arm_quiet_timer();
   }
-  // No slices at all is an empty text, which the pipeline answers as not JSON.
-  app_.handle_page_call(window_, command.toStdString(), std::move(args_json), responder_for(call_id));
+}
+
+void CommandBridge::drop_quiet_calls() {
+  for (DroppedCall& dropped : sliced_.drop_quiet(SliceClock::now())) {
+    answer_failure(QString::fromStdString(dropped.call_id), std::move(dropped.error));
+  }
+  arm_quiet_timer();
+}
+
+// Armed for the first call to fall quiet as its slices stood then; when it fires, the calls that
+// got slices meanwhile are kept and the timer is armed again for the next one.
+void CommandBridge::arm_quiet_timer() {
+  const auto next = sliced_.next_quiet_time();
+  if (!next) {
+    quiet_timer_.stop();
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - SliceClock::now());
+  quiet_timer_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
 // Any page of the window reaches this object, so the move is admitted like the window commands.

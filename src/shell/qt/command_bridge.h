@@ -6,16 +6,23 @@
 //
 // Large texts cross in slices, so that the GUI thread never converts or serializes a whole
 // file at once and input goes on being handled between slices: the page sends the arguments of
-// a large call as invokePart slices and then invokeAssembled; a large answer leaves as
-// answeredPart slices, one per turn of the event loop, and then answeredInParts.
+// a large call as an invokeFirstPart slice, which names the command, invokePart slices and then
+// invokeAssembled; a large answer leaves as answeredPart slices, one per turn of the event loop,
+// and then answeredInParts.
+//
+// A sliced call passes the access check at its first slice, before anything of it is kept: a
+// refused one is answered with the refusal then, once, and its later slices and its end are
+// dropped. The calls still arriving are kept within the bounds of SlicedCallBook
+// (shell/sliced_calls.h); they are dropped unanswered when the page's document goes (a new
+// document, the window's end), and answered with an error when their slices stop for the quiet
+// time.
 
 #include <QObject>
 #include <QString>
-
-#include <map>
-#include <string>
+#include <QTimer>
 
 #include "shell/command.h"
+#include "shell/sliced_calls.h"
 
 namespace brenvo::shell::qt {
 
@@ -33,15 +40,15 @@ class CommandBridge final : public QObject {
 
   // Answers of at least this many bytes leave in slices of this many characters.
   static constexpr std::size_t kAnswerSliceChars = 512 * 1024;
-  // Calls whose slices are still arriving; a page that starts more loses its oldest unfinished one.
-  static constexpr std::size_t kMaxPartialCalls = 16;
 
   // A page call: the command key, the JSON text of its arguments and the page's call id.
   Q_INVOKABLE void invoke(const QString& command, const QString& args_json, const QString& call_id);
-  // The next slice of the arguments' JSON text of the call `call_id`.
+  // The first slice of the arguments' JSON text of the call `call_id` of `command`.
+  Q_INVOKABLE void invokeFirstPart(const QString& command, const QString& call_id, const QString& slice);
+  // The next slice of the call `call_id`.
   Q_INVOKABLE void invokePart(const QString& call_id, const QString& slice);
-  // The call `call_id`, whose arguments are the slices sent so far, in order.
-  Q_INVOKABLE void invokeAssembled(const QString& command, const QString& call_id);
+  // The call `call_id`, whose arguments are its slices, in order.
+  Q_INVOKABLE void invokeAssembled(const QString& call_id);
   // A press on the page's drag region: the window follows the pointer until it is released.
   // Only a page admitted for the window commands moves the window; for others it does nothing.
   Q_INVOKABLE void beginWindowMove();
@@ -55,13 +62,21 @@ class CommandBridge final : public QObject {
  private:
   // A responder that queues the answer to the GUI thread and drops it if this page is gone.
   Responder responder_for(const QString& call_id);
+  void answer_failure(const QString& call_id, std::string text);
+  // Answers a call the slice dropped, and keeps the quiet timer to the calls still pending.
+  void follow(const QString& call_id, SliceOutcome outcome);
+  // The quiet timer runs while a call is pending and stops once none is.
+  void follow_quiet_time();
+  void drop_quiet_calls();
+  void arm_quiet_timer();
 
   QtApp& app_;
   WebViewWindow& window_;
-  // Call id -> the UTF-8 text of the slices received so far; in the order the calls began.
-  std::map<QString, std::string> partial_;
-  std::map<QString, unsigned long> partial_order_;
-  unsigned long next_partial_ = 0;
+  SlicedCallBook sliced_;
+  // Runs only while a call is pending: at the time the first of them falls quiet.
+  QTimer quiet_timer_;
+  // Whether the page's document has sent slices since it started.
+  bool slices_since_document_ = false;
 };
 
 }  // namespace brenvo::shell::qt

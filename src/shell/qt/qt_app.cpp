@@ -274,6 +274,10 @@ bool QtApp::admits_window_move(WebViewWindow& window) {
   return qt::admits_window_move(context_->access_check, window.label(), window.page_origin());
 }
 
+Status QtApp::admit_page_call(WebViewWindow& window, std::string_view name) {
+  return shell::admit_page_call(routes_, PageCaller{window.label(), window.ref()}, window.page_origin(), name);
+}
+
 void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
                              Responder responder) {
   const PageCaller caller{window.label(), window.ref()};

@@ -64,6 +64,10 @@ class QtApp final : public AppHandle {
   void handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
                         Responder responder);
 
+  // GUI thread: the access check for a call of `name` from `window`'s page as it is now; the
+  // refusal's text is the answer the call gets.
+  Status admit_page_call(WebViewWindow& window, std::string_view name);
+
   // GUI thread: whether `window`'s page may start a window move (the title bar's drag region).
   bool admits_window_move(WebViewWindow& window);
 

@@ -41,7 +41,7 @@
   }
 
   function settle(id, ok, body) {
-    if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
+    if (!waitsForAnswer(id)) return;
     var callback = callbacks[id];
     delete callbacks[id];
     try {
@@ -65,16 +65,23 @@
       bridge.invoke(cmd, pieces.join(''), id);
       return;
     }
-    sendSlices(id, cmd, pieces, 0, 0);
+    sendSlices(id, cmd, pieces, 0, 0, false);
+  }
+
+  function waitsForAnswer(id) {
+    return Object.prototype.hasOwnProperty.call(callbacks, id);
   }
 
   // Sends the slices of the pieces from piece `index`, offset `from` on for a while, then yields
-  // to the page's other work and goes on in a later task; the call itself follows the last slice.
+  // to the page's other work and goes on in a later task; the first slice names the command (the
+  // native side admits the call there), and the call itself follows the last slice. A call
+  // answered before its last slice left (refused, or too large) sends no more of it.
   // A slice gathers pieces up to SLICE_CHARS and cuts a longer one, so no piece is ever joined
   // with more than what one slice holds.
-  function sendSlices(id, cmd, pieces, index, from) {
+  function sendSlices(id, cmd, pieces, index, from, begun) {
     var began = Date.now();
     while (index < pieces.length) {
+      if (!waitsForAnswer(id)) return;
       var slice = [];
       var size = 0;
       while (index < pieces.length && size < SLICE_CHARS) {
@@ -95,19 +102,25 @@
         index += 1;
         from = 0;
       }
-      bridge.invokePart(id, slice.length === 1 ? slice[0] : slice.join(''));
+      var text = slice.length === 1 ? slice[0] : slice.join('');
+      if (begun) {
+        bridge.invokePart(id, text);
+      } else {
+        bridge.invokeFirstPart(cmd, id, text);
+        begun = true;
+      }
       if (index < pieces.length && Date.now() - began >= SLICE_TASK_MS) {
         var nextIndex = index;
         var nextFrom = from;
-        soon(function () { sendSlices(id, cmd, pieces, nextIndex, nextFrom); });
+        soon(function () { sendSlices(id, cmd, pieces, nextIndex, nextFrom, true); });
         return;
       }
     }
-    bridge.invokeAssembled(cmd, id);
+    bridge.invokeAssembled(id);
   }
 
   function addAnswerPart(id, slice) {
-    if (!Object.prototype.hasOwnProperty.call(callbacks, id)) return;
+    if (!waitsForAnswer(id)) return;
     (answerParts[id] || (answerParts[id] = [])).push(slice);
   }
 

@@ -29,9 +29,11 @@ struct Routes {
   // Whether every route ran on the event-loop thread (the owned path routes there).
   bool routed_off_loop = false;
   testing::EventLoopThread* loop = nullptr;
+  std::size_t max_args_bytes = kMaxCallArgsBytes;
 
   PageCallRoutes make() {
     PageCallRoutes routes;
+    routes.max_args_bytes = max_args_bytes;
     routes.admit = [this](std::string_view key, std::string_view window_label, std::string_view webview_label,
                           const PageOrigin& origin) -> Result<std::any> {
       seen_window_label = window_label;
@@ -192,6 +194,49 @@ TEST_F(PageCallTest, TheAdmissionSeesTheOriginTheShellGaveAndTheCaller) {
 
   (void)send("print_pdf", "{}");
   EXPECT_TRUE(routes.seen_local);
+}
+
+TEST_F(PageCallTest, ArgumentsLongerThanTheLargestCallAreAnsweredOnceAdmitted) {
+  // A bound just above the size handed to a worker, so that both ways of taking the text meet it.
+  routes.max_args_bytes = 2 * kWorkerParseBytes;
+  const std::string too_long = "{}" + std::string(routes.max_args_bytes - 1, ' ');
+  const std::string text = "Command print_pdf is too large: its arguments may be at most " +
+                           size_bound_text(routes.max_args_bytes);
+  const struct {
+    const char* what;
+    bool owned;
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"in place", false, "print_pdf", text},
+      {"handed over", true, "print_pdf", text},
+      {"refused first", false, "refused_command", "Command refused_command not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Sent sent = c.owned ? send_owned(c.name, too_long) : send(c.name, too_long);
+    ASSERT_TRUE(sent.answer);
+    EXPECT_FALSE(sent.answer->ok);
+    EXPECT_EQ(sent.answer->body, c.body);
+    EXPECT_EQ(sent.answers, 1u);
+  }
+  EXPECT_TRUE(routes.own_calls.empty());
+  EXPECT_EQ(size_bound_text(kMaxCallArgsBytes), "512 MiB");
+}
+
+// The admission alone, as a sliced call asks it at its first slice: the same check and the same
+// refusal text as a whole call gets.
+TEST_F(PageCallTest, TheAdmissionAloneRefusesWithThePipelinesText) {
+  const PageCallRoutes page_routes = routes.make();
+  const Status refused = admit_page_call(page_routes, PageCaller{"main", WindowRef{"main", 7}}, local_page(),
+                                         "refused_command");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), send("refused_command", "{}").answer->body);
+
+  // A web view outside a web-view window is asked for under its own label.
+  EXPECT_TRUE(admit_page_call(page_routes, PageCaller{"side", std::nullopt}, local_page(), "print_pdf"));
+  EXPECT_EQ(routes.seen_window_label, "side");
+  EXPECT_TRUE(routes.own_calls.empty());
 }
 
 TEST_F(PageCallTest, ACallATaskTookIsThatTasksToAnswer) {
