@@ -17,8 +17,8 @@ function(brenvo_embed_text target)
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -DNAMESPACE=${ARG_NAMESPACE} -DOUTPUT=${out} "-DPAIRS=${pairs}"
-            -P "${PROJECT_SOURCE_DIR}/cmake/EmbedTextRun.cmake"
-    DEPENDS ${inputs} "${PROJECT_SOURCE_DIR}/cmake/EmbedTextRun.cmake"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedTextRun.cmake"
+    DEPENDS ${inputs} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedTextRun.cmake"
     VERBATIM)
   add_custom_target(${target}_gen DEPENDS "${out}")
   add_library(${target} INTERFACE)

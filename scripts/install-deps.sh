@@ -25,8 +25,11 @@ packages=(
   # the Debian package (dpkg-shlibdeps), the validators of its desktop entry and metainfo, and
   # Debian's package checker
   dpkg-dev desktop-file-utils appstream lintian
-  # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  # the Windows layer: cross-built with mingw-w64 (GoogleTest from its source), tested under wine;
+  # ICU, Brotli and libpng cross-built from Debian's sources (scripts/build-windows-deps.sh: apt's
+  # source download, unpacked by dpkg-source of dpkg-dev above) with mingw-w64's zlib and ICU's
+  # build tools
+  g++-mingw-w64-x86-64-posix googletest wine wine64 libz-mingw-w64-dev icu-devtools
   # the fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries
   clang libclang-rt-14-dev
 )

@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows layer (src/platform/windows with base and the badge) and its tests
-# with mingw-w64, then runs the tests under wine: a fresh prefix in a temporary folder (HOME
-# redirected there first), one wineserver for the run, stopped by its prefix at the end. The
-# programs through which wine hands URLs and mail links to the host are replaced by a stand-in
-# that only records, so that nothing leaves the test; a stand-in that was called fails the run.
+# Cross-builds the Windows layer (src/platform/windows with the Qt-free modules that run on it;
+# tests/windows/cross) and its tests with mingw-w64, then runs the tests under wine. ICU, Brotli
+# and libpng come from scripts/build-windows-deps.sh (built once per machine, then cached); the
+# embedded page is compressed by the main build's tools/brenvo_brotli_embed. Wine runs with a
+# fresh prefix in a temporary folder (HOME redirected there first), made while the tests build,
+# with one wineserver for the run, stopped by its prefix at the end. The programs through which
+# wine hands URLs and mail links to the host are replaced by a stand-in that only records, so
+# that nothing leaves the test; a stand-in that was called fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BRENVO_WINDOWS_BUILD_DIR:-${BRENVO_BUILD_DIR:-$root/build}/windows}"
+host_build="${BRENVO_BUILD_DIR:-$root/build}"
+build="${BRENVO_WINDOWS_BUILD_DIR:-$host_build/windows}"
+brotli_embed="${BRENVO_BROTLI_EMBED:-$host_build/tools/brenvo_brotli_embed}"
 jobs="${BRENVO_JOBS:-2}"
 
 for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "test-windows: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-fi
-cmake --build "$build" -j "$jobs"
+[ -x "$brotli_embed" ] ||
+  { echo "test-windows: $brotli_embed is missing: build the project first (scripts/build.sh)" >&2; exit 1; }
+deps="$("$root/scripts/build-windows-deps.sh")"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/brenvo-wine.XXXXXX")"
 export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
@@ -41,6 +42,8 @@ done
 export PATH="$stand_in:$PATH"
 
 stop_wine() {
+  # A prefix still being made would start its server after this one is stopped.
+  [ -z "${wine_prefix:-}" ] || wait "$wine_prefix" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   rm -rf "$scratch"
@@ -49,17 +52,34 @@ trap stop_wine EXIT
 trap 'exit 143' TERM INT
 
 # Wine's own programs get no part of this script's output: ctest waits for every holder of it.
-wineboot -i </dev/null >/dev/null 2>&1
 # The tests make windows and icons without a display: wine's null graphics driver draws them.
 # The desktop takes the driver when it starts, so the first server is stopped and the one kept
 # for the run starts after the setting.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-wineserver -k
-wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1
+make_wine_prefix() {
+  wineboot -i </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  wineserver -k
+  wineserver -w
+  wineserver -p </dev/null >/dev/null 2>&1
+}
+make_wine_prefix &
+wine_prefix=$!
+
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  command -v ninja >/dev/null && generator=(-G Ninja)
+fi
+cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DBRENVO_WINDOWS_DEPS="$deps" -DBRENVO_BROTLI_EMBED="$brotli_embed" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+wait "$wine_prefix"
 
 status=0
-timeout 600 wine "$build/windows_platform_test.exe" --gtest_color=no </dev/null || status=$?
+for program in windows_platform_test windows_unit_test; do
+  timeout 600 wine "$build/$program.exe" --gtest_color=no </dev/null || status=1
+done
 if [ -s "$opened" ]; then
   echo "test-windows: a test reached the host's opener:" >&2
   cat "$opened" >&2
