@@ -4,29 +4,21 @@
 // can be started on demand. Only what the test itself puts on the bus answers there.
 
 import { execFile, spawn } from 'node:child_process';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { stop, track } from './harness.mjs';
 
 const run = promisify(execFile);
 
-function busConfig(socket, services) {
-  return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${socket}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>${services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
+// The configuration the unit tests' private bus uses too, with this bus's socket and service folder.
+const CONFIG_TEMPLATE = fileURLToPath(new URL('../../data/private-bus.conf', import.meta.url));
+
+async function busConfig(socket, services) {
+  const template = await readFile(CONFIG_TEMPLATE, 'utf8');
+  return template.replaceAll('@SOCKET@', socket).replaceAll('@SERVICES@', services);
 }
 
 // Starts the bus in `folder` (made here); resolves to { address, services, child, stop() }.
@@ -35,7 +27,7 @@ export async function startPrivateBus(folder) {
   const services = join(folder, 'services');
   await mkdir(services, { recursive: true });
   const config = join(folder, 'bus.conf');
-  await writeFile(config, busConfig(join(folder, 'socket'), services));
+  await writeFile(config, await busConfig(join(folder, 'socket'), services));
   const child = track(
     spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
       env: { PATH: process.env.PATH },

@@ -1,8 +1,11 @@
 #include "shell/qt/services/notifications.h"
 
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <QDBusArgument>
@@ -194,25 +197,20 @@ class FakeNotificationServer final : public QDBusVirtualObject {
 };
 
 // A session bus that listens in `folder` and can start only what `folder`/services holds, which
-// is nothing: every service on it is one the test serves itself.
+// is nothing: every service on it is one the test serves itself. The configuration is the one the
+// end-to-end tests' bus uses too.
 std::string private_bus_config(const TempFolder& folder) {
   std::filesystem::create_directory(folder.file("services"));
-  return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)" +
-         folder.file("bus") + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>)" +
-         folder.file("services") + R"(</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
+  std::ifstream in(BRENVO_TEST_DATA_DIR "/private-bus.conf");
+  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto put = [&config](std::string_view mark, const std::string& value) {
+    for (auto at = config.find(mark); at != std::string::npos; at = config.find(mark, at + value.size())) {
+      config.replace(at, mark.size(), value);
+    }
+  };
+  put("@SOCKET@", folder.file("bus"));
+  put("@SERVICES@", folder.file("services"));
+  return config;
 }
 
 class PrivateBus : public ::testing::Test {
