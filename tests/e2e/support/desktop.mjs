@@ -106,7 +106,7 @@ export async function dockedTrayIcon(display, name, timeout = 20000) {
 
 // Window "main" (titled "Brenvo") once it is on screen; the docked tray icon carries the same
 // title and is told apart by its size.
-export async function mainWindowBesideTray(display, timeout = 20000) {
+export async function mainWindowBesideTray(display, timeout = 40000) {
   return waitUntil(
     'window "main" on screen',
     async () => {

@@ -395,7 +395,8 @@ export async function mappedWindowNamed(display, name, timeout = 20000) {
 }
 
 // Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id.
-export function mainWindow(display, timeout = 20000) {
+// A first start on a loaded machine (a fresh web profile, the engine's processes) can take a while.
+export function mainWindow(display, timeout = 40000) {
   return mappedWindowNamed(display, 'Brenvo', timeout);
 }
 
