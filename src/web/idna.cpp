@@ -8,20 +8,6 @@
 namespace brenvo::web {
 namespace {
 
-constexpr std::array<bool, 256> build_forbidden_table(bool domain) {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 18)) table[c] = true;
-  if (domain) {
-    for (unsigned c = 0; c < 0x20; ++c) table[c] = true;
-    table['%'] = true;
-    table[0x7F] = true;
-  }
-  return table;
-}
-
-constexpr std::array<bool, 256> kForbiddenHost = build_forbidden_table(false);
-constexpr std::array<bool, 256> kForbiddenDomain = build_forbidden_table(true);
-
 // Errors that UTS #46 reports only when CheckHyphens or VerifyDnsLength is set.
 constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                              UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
@@ -111,11 +97,6 @@ bool cached_unicode_to_ascii(std::string_view domain, std::string& out) {
 }
 
 }  // namespace
-
-// https://url.spec.whatwg.org/#forbidden-host-code-point
-bool is_forbidden_host_code_point(unsigned char c) { return kForbiddenHost[c]; }
-// https://url.spec.whatwg.org/#forbidden-domain-code-point
-bool is_forbidden_domain_code_point(unsigned char c) { return kForbiddenDomain[c]; }
 
 // The domain parser (https://url.spec.whatwg.org/#concept-domain-to-ascii) with beStrict false. Steps 1 and 2
 // (the strict run) only report a validation error and are skipped, step 3 is for beStrict, and steps 4 to 9

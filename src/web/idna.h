@@ -17,9 +17,36 @@ namespace brenvo::web {
 // UTS #46 would say about it; that is how browsers treat ASCII hosts.
 Result<std::string> domain_to_ascii(std::string_view domain);
 
-// U+0000 to U+001F, U+0025 (%), U+007F and the forbidden host code points.
-bool is_forbidden_domain_code_point(unsigned char c);
-// The code points an opaque host may not hold.
-bool is_forbidden_host_code_point(unsigned char c);
+// The code points an opaque host may not hold: https://url.spec.whatwg.org/#forbidden-host-code-point
+constexpr bool is_forbidden_host_code_point(unsigned char c) {
+  switch (c) {
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// U+0000 to U+001F, U+0025 (%), U+007F and the forbidden host code points:
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
+constexpr bool is_forbidden_domain_code_point(unsigned char c) {
+  return c <= 0x1F || c == '%' || c == 0x7F || is_forbidden_host_code_point(c);
+}
 
 }  // namespace brenvo::web
