@@ -2,8 +2,9 @@
 
 // Domain to ASCII for the URL host parser: UTS #46 processing through ICU, with the flags the
 // URL parser sets (non-transitional, CheckBidi and CheckJoiners on, CheckHyphens,
-// UseSTD3ASCIIRules and VerifyDnsLength off). Safe from any thread: each thread keeps its own
-// few recent conversions.
+// UseSTD3ASCIIRules and VerifyDnsLength off). ICU sees only the labels that are not plain ASCII,
+// one at a time, unless the domain has a right-to-left label (then the whole domain). Safe from
+// any thread: each thread keeps its own few recent conversions.
 
 #include <string>
 #include <string_view>

@@ -205,6 +205,37 @@ TEST(ParseUrl, StripsOuterControlsAndInnerTabsAndNewlines) {
   EXPECT_EQ(url->href(), "https://example.com/ab?q=1");
 }
 
+// The labels of an international domain are converted one by one, which must give what one pass
+// over the whole domain gives: a right-to-left label anywhere puts every label under the Bidi rule.
+TEST(ParseUrl, InternationalDomainsLabelByLabel) {
+  const struct {
+    const char* host;
+    const char* expected;  // null for a failure
+  } cases[] = {
+      {"Shop1.M\xC3\xBCnchen.example", "shop1.xn--mnchen-3ya.example"},
+      {"a_b.caf\xC3\xA9\xE3\x80\x82"
+       "fr",
+       "a_b.xn--caf-dma.fr"},  // U+3002 is a dot too
+      {"a.\xD7\x90", "a.xn--4db"},
+      {"\xD7\x90.a1", "xn--4db.a1"},
+      // With a Hebrew label, "1a" (a digit first) and "a-" (a hyphen last) break the Bidi rule.
+      {"1a.\xD7\x90", nullptr},
+      {"a-.\xD7\x90", nullptr},
+      // So does a right-to-left label in Punycode form beside a non-ASCII one.
+      {"1a.xn--4db.\xC3\xBC", nullptr},
+      {"xn--4db.\xC3\xBC", "xn--4db.xn--tda"},
+  };
+  for (const auto& c : cases) {
+    const auto url = parse_url(std::string("https://") + c.host + "/");
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(url.ok()) << c.host << " parsed as " << url->href();
+    } else {
+      ASSERT_TRUE(url.ok()) << c.host << ": " << url.error();
+      EXPECT_EQ(url->hostname(), c.expected) << c.host;
+    }
+  }
+}
+
 TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   // More distinct hosts than the per-thread memory of recent conversions holds, on four threads.
   const std::vector<std::pair<std::string, std::string>> hosts = {
