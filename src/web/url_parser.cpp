@@ -837,44 +837,51 @@ UrlStateMachine::Outcome UrlStateMachine::path_state() {
   // Folds step 2 (percent-encode each code point into the buffer) into one scan up to where
   // step 1 runs. The segment is encoded straight onto the path, after its "/", and cut off again
   // if it turns out to be a dot segment; encoding byte by byte is the same as code point by code
-  // point (every byte above 0x7F is in the path percent-encode set).
-  const std::uint32_t segment_begin = written();  // the segment's "/"
-  out_.push_back('/');
-  out_.append(buffer_);
-  buffer_.clear();
-  // Find the segment's end and encode it in the same pass.
+  // point (every byte above 0x7F is in the path percent-encode set). A "/" that ends a segment
+  // leaves the state where it is, so the next segment follows in the same call.
   const std::uint8_t end_classes =
       kSlash | (special_ ? kBackslash : 0) | (has_override() ? 0 : kQuestionMark | kNumberSign);
-  std::ptrdiff_t run_start = pointer_;
-  std::ptrdiff_t end = pointer_;
-  for (; end < size_; ++end) {
-    const std::uint8_t classes = byte_class(end);
-    if (classes == 0) continue;
-    if (classes & end_classes) break;
-    if (classes & kPathEncoded) {
-      out_.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
-      append_percent_encoded_byte(out_, static_cast<unsigned char>(input_[static_cast<std::size_t>(end)]));
-      run_start = end + 1;
+  const char* const input = input_.data();
+  while (true) {
+    const std::uint32_t segment_begin = written();  // the segment's "/"
+    out_.push_back('/');
+    if (!buffer_.empty()) {
+      out_.append(buffer_);
+      buffer_.clear();
     }
+    // Find the segment's end and encode it in the same pass.
+    std::ptrdiff_t run_start = pointer_;
+    std::ptrdiff_t end = pointer_;
+    for (; end < size_; ++end) {
+      const std::uint8_t classes = kByteClasses[static_cast<unsigned char>(input[end])];
+      if (classes == 0) continue;
+      if (classes & end_classes) break;
+      if (classes & kPathEncoded) {
+        out_.append(input + run_start, static_cast<std::size_t>(end - run_start));
+        append_percent_encoded_byte(out_, static_cast<unsigned char>(input[end]));
+        run_start = end + 1;
+      }
+    }
+    out_.append(input + run_start, static_cast<std::size_t>(end - run_start));
+    pointer_ = end;
+    const int ch = c();
+    const std::string_view segment = std::string_view(out_).substr(segment_begin + 1);
+    const bool dot_candidate = may_be_dot_segment(segment);
+    if (dot_candidate && is_double_dot_segment(segment)) {
+      truncate(segment_begin);
+      shorten_path();
+      if (!is_slash(ch)) out_.push_back('/');
+    } else if (dot_candidate && is_single_dot_segment(segment)) {
+      truncate(segment_begin);
+      if (!is_slash(ch)) out_.push_back('/');
+    } else if (file_ && segment_begin == offset(Url::kPathBegin) && is_windows_drive_letter(segment)) {
+      out_[segment_begin + 2] = ':';
+    }
+    if (ch == '?') start_query();
+    if (ch == '#') start_fragment();
+    if (!is_slash(ch)) return Outcome::kContinue;
+    ++pointer_;  // past the "/": the next segment
   }
-  out_.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
-  pointer_ = end;
-  const int ch = c();
-  const std::string_view segment = std::string_view(out_).substr(segment_begin + 1);
-  const bool dot_candidate = may_be_dot_segment(segment);
-  if (dot_candidate && is_double_dot_segment(segment)) {
-    truncate(segment_begin);
-    shorten_path();
-    if (!is_slash(ch)) out_.push_back('/');
-  } else if (dot_candidate && is_single_dot_segment(segment)) {
-    truncate(segment_begin);
-    if (!is_slash(ch)) out_.push_back('/');
-  } else if (file_ && segment_begin == offset(Url::kPathBegin) && is_windows_drive_letter(segment)) {
-    out_[segment_begin + 2] = ':';
-  }
-  if (ch == '?') start_query();
-  if (ch == '#') start_fragment();
-  return Outcome::kContinue;
 }
 
 // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
