@@ -23,8 +23,10 @@ namespace brenvo::web {
 class Url {
  public:
   // ---- the URL record ----
-  std::string_view scheme() const { return text(0, offsets_[kSchemeEnd]); }  // "https", lower case
-  std::string_view username() const;                                                  // percent-encoded
+  // "https", lower case
+  std::string_view scheme() const { return text(0, offsets_[kSchemeEnd]); }
+  // The credentials, percent-encoded.
+  std::string_view username() const;
   std::string_view password() const;
   // The serialised host ("example.com", "127.0.0.1", "[::1]", an opaque host, or "" for the
   // empty host); nothing when the URL has no host.
@@ -81,8 +83,9 @@ class Url {
   std::uint32_t at(Offset offset) const { return offsets_[offset]; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(href_.size()); }
   std::uint32_t path_end() const;
-  std::uint32_t query_end() const;                                              // the "#" or the end
-  std::uint32_t credentials_begin() const { return offsets_[kSchemeEnd] + 3; }  // after "://"
+  std::uint32_t query_end() const;  // the "#" or the end
+  // After "://".
+  std::uint32_t credentials_begin() const { return offsets_[kSchemeEnd] + 3; }
   std::string_view text(std::uint32_t begin, std::uint32_t end) const {
     return std::string_view(href_).substr(begin, end - begin);
   }
@@ -99,7 +102,7 @@ class Url {
   void replace_path(std::string_view path, bool opaque);
   void replace_query(std::optional<std::string_view> query);
   void replace_fragment(std::optional<std::string_view> fragment);
-  // Adds or drops the "/." before the path as https://url.spec.whatwg.org/#url-serializer asks.
+  // Adds or drops the "/." before the path as https://url.spec.whatwg.org/#concept-url-serializer asks.
   void fix_path_prefix();
 
   std::string href_;
