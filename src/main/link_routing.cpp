@@ -20,7 +20,7 @@ bool is_oauth_completion(const web::Url& url) {
   constexpr std::string_view kMarker = "oauth-complete";
   if (url.scheme() != context::kUrlScheme) return false;
   if (url.host() && *url.host() == kMarker) return true;
-  const std::string path = url.pathname();
+  const std::string_view path = url.pathname();
   std::string_view rest = path;
   while (rest.starts_with('/')) rest.remove_prefix(1);
   const std::string_view first_segment = rest.substr(0, rest.find('/'));

@@ -1,5 +1,7 @@
 #include "web/host_parser.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 #include "base/utf8.h"
@@ -62,20 +64,59 @@ std::size_t split_labels(std::string_view input, std::string_view* parts, std::s
   return count;
 }
 
-// The opaque-host parser (https://url.spec.whatwg.org/#concept-opaque-host-parser).
+// The opaque-host parser (https://url.spec.whatwg.org/#concept-opaque-host-parser), appending to `out`.
 Status parse_opaque_host(std::string_view input, std::string& out) {
   for (unsigned char c : input) {
     if (is_forbidden_host_code_point(c)) return fail("invalid domain character");
   }
-  out.clear();
-  out.reserve(input.size());
   append_percent_encoded(out, input, EncodeSet::kC0Control);
   return {};
 }
 
-// True for the bytes of a domain that needs no decoding, lowercasing or IDNA processing.
-constexpr bool is_plain_domain_byte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '.' || c == '_';
+// What the domain fast path needs to know of a byte.
+enum DomainByte : std::uint8_t {
+  kForbidden = 1 << 0,      // a forbidden domain code point
+  kNeedsDecoding = 1 << 1,  // "%" or a byte above 0x7F: percent-decoding or UTS #46 has to run
+};
+
+constexpr std::array<std::uint8_t, 256> build_domain_bytes() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (b >= 0x80 || b == '%') {
+      table[b] = kNeedsDecoding;
+    } else if (is_forbidden_domain_code_point(static_cast<unsigned char>(b))) {
+      table[b] = kForbidden;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kDomainBytes = build_domain_bytes();
+
+constexpr char to_ascii_lower(unsigned char c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+}
+
+// Steps 4 to 7 of the host parser for a domain that is already ASCII without a "%": there is
+// nothing to decode, and the domain parser lowercases an ASCII domain without UTS #46, so what is
+// left is that lowercasing and the check for forbidden domain code points. Copies and checks in
+// one pass; false (with nothing appended) when the domain needs the full path.
+bool append_ascii_domain(std::string_view input, std::string& out, Status& status) {
+  const std::size_t begin = out.size();
+  out.resize(begin + input.size());
+  char* written = out.data() + begin;
+  std::uint8_t seen = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    seen |= kDomainBytes[c];
+    written[i] = to_ascii_lower(c);
+  }
+  if (seen & kNeedsDecoding) {
+    out.resize(begin);
+    return false;
+  }
+  status = (seen & kForbidden) ? Status(fail("invalid domain character")) : Status();
+  return true;
 }
 
 }  // namespace
@@ -209,10 +250,13 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
 
 // https://url.spec.whatwg.org/#concept-ipv4-serializer
 void append_ipv4(std::string& out, std::uint32_t address) {
+  char text[16];  // "255.255.255.255"
+  char* end = text;
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out += std::to_string((address >> shift) & 0xFF);
-    if (shift != 0) out.push_back('.');
+    end = std::to_chars(end, text + sizeof text, (address >> shift) & 0xFF).ptr;
+    if (shift != 0) *end++ = '.';
   }
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 // https://url.spec.whatwg.org/#concept-ipv6-serializer
@@ -258,17 +302,15 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
 }
 
 // The host parser (https://url.spec.whatwg.org/#concept-host-parser) and the host serializer
-// (https://url.spec.whatwg.org/#concept-host-serializer) in one: the host is written out serialised. Steps 1
-// and 2 as written; steps 4 to 7 fold a fast path: a domain of lowercase ASCII letters, digits, "-", "." and
-// "_" has no percent-encoded byte, and the domain parser would return it unchanged (ASCII domains are only
-// lowercased, and none of these bytes is a forbidden domain code point), so it is taken as it is.
-// Percent-decoding runs only when there is a "%". Step 8 as written.
+// (https://url.spec.whatwg.org/#concept-host-serializer) in one: the host is appended serialised. Steps 1
+// and 2 as written; steps 4 to 7 take the ASCII fast path above when they can, and otherwise
+// percent-decode (only when there is a "%") and run the domain parser. Step 8 as written.
 Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return fail("invalid IPv6 address");
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return fail("invalid IPv6 address");
-    out.assign(1, '[');
+    out.push_back('[');
     append_ipv6(out, *address);
     out.push_back(']');
     return {};
@@ -276,10 +318,10 @@ Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
   if (is_opaque) return parse_opaque_host(input, out);
   if (input.empty()) return fail("empty host");
 
-  bool plain = true;
-  for (unsigned char c : input) plain = plain && is_plain_domain_byte(c);
-  if (plain) {
-    out.assign(input);
+  const std::size_t begin = out.size();
+  Status ascii_status;
+  if (append_ascii_domain(input, out, ascii_status)) {
+    BRENVO_TRY_STATUS(ascii_status);
   } else {
     // The input is valid UTF-8; only percent-decoding can make it invalid again.
     Result<std::string> converted = std::string();
@@ -291,12 +333,13 @@ Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
       converted = domain_to_ascii(domain);
     }
     if (!converted) return fail(std::move(converted).error());
-    out = std::move(*converted);
+    out += *converted;
   }
-  if (ends_in_a_number(out)) {
-    const auto ipv4 = parse_ipv4(out);
+  const std::string_view domain = std::string_view(out).substr(begin);
+  if (ends_in_a_number(domain)) {
+    const auto ipv4 = parse_ipv4(domain);
     if (!ipv4) return fail("invalid IPv4 address");
-    out.clear();
+    out.resize(begin);
     append_ipv4(out, *ipv4);
   }
   return {};

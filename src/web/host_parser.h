@@ -16,9 +16,9 @@ namespace brenvo::web {
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
 // Parses `input` (valid UTF-8) as the host of a special URL (`is_opaque` false) or of another URL
-// (`is_opaque` true) and writes the host serialised into `out`: "example.com", "192.0.2.1",
-// "[2001:db8::1]", an opaque host with its bytes percent-encoded, or "" for the empty host.
-// On failure `out` holds no meaningful value.
+// (`is_opaque` true) and appends the host serialised to `out`: "example.com", "192.0.2.1",
+// "[2001:db8::1]", an opaque host with its bytes percent-encoded, or nothing for the empty host.
+// On failure what was appended to `out` is meaningless; the caller cuts it off.
 Status parse_host(std::string_view input, bool is_opaque, std::string& out);
 
 // The address, or nothing when `input` (without brackets) is not a valid IPv6 address.

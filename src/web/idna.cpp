@@ -1,26 +1,15 @@
 #include "web/idna.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
 #include <array>
 #include <vector>
 
+#include "web/punycode.h"
+
 namespace brenvo::web {
 namespace {
-
-constexpr std::array<bool, 256> build_forbidden_table(bool domain) {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 18)) table[c] = true;
-  if (domain) {
-    for (unsigned c = 0; c < 0x20; ++c) table[c] = true;
-    table['%'] = true;
-    table[0x7F] = true;
-  }
-  return table;
-}
-
-constexpr std::array<bool, 256> kForbiddenHost = build_forbidden_table(false);
-constexpr std::array<bool, 256> kForbiddenDomain = build_forbidden_table(true);
 
 // Errors that UTS #46 reports only when CheckHyphens or VerifyDnsLength is set.
 constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
@@ -66,69 +55,164 @@ bool unicode_to_ascii(std::string_view domain, std::string& out) {
   return false;
 }
 
-// The last few conversions on this thread. The program meets the same hosts again and again,
-// and one UTS #46 pass costs more than all the rest of parsing a URL. The conversion depends on
-// nothing but its input, so a remembered answer is always the right one.
+// True when a label of `ascii` (a ToASCII result) is right-to-left once decoded: it holds a code
+// point of bidi class R, AL or AN (RFC 5893 section 1.4). Only "xn--" labels can be; a label that
+// does not decode counts as right-to-left, the safe answer.
+bool has_right_to_left_label(std::string_view ascii) {
+  while (!ascii.empty()) {
+    const std::size_t dot = ascii.find('.');
+    const std::string_view label = ascii.substr(0, dot);
+    ascii.remove_prefix(dot == std::string_view::npos ? ascii.size() : dot + 1);
+    if (!label.starts_with("xn--")) continue;
+    const auto decoded = punycode_decode(label.substr(4));
+    if (!decoded) return true;
+    for (const char32_t c : *decoded) {
+      const UCharDirection direction = u_charDirection(static_cast<UChar32>(c));
+      if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
+          direction == U_ARABIC_NUMBER) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// One UTS #46 conversion and whether its result holds a right-to-left label.
+struct Conversion {
+  std::string ascii;
+  bool right_to_left = false;
+};
+
+// The last few conversions on this thread. The program meets the same hosts and the same labels
+// again and again, and one UTS #46 pass costs more than all the rest of parsing a URL. The
+// conversion depends on nothing but its input, so a remembered answer is always the right one.
 class RecentConversions {
  public:
   static constexpr std::size_t kEntries = 8;
   static constexpr std::size_t kMaxDomainLength = 128;
 
-  const std::string* find(std::string_view domain) const {
+  const Conversion* find(std::string_view domain) const {
     for (const Entry& entry : entries_) {
-      if (entry.used && entry.domain == domain) return &entry.ascii;
+      if (entry.used && entry.domain == domain) return &entry.conversion;
     }
     return nullptr;
   }
-  void remember(std::string_view domain, const std::string& ascii) {
+  void remember(std::string_view domain, const Conversion& conversion) {
     if (domain.size() > kMaxDomainLength) return;
     Entry& entry = entries_[next_];
     next_ = (next_ + 1) % kEntries;
     entry.domain.assign(domain);
-    entry.ascii = ascii;
+    entry.conversion = conversion;
     entry.used = true;
   }
 
  private:
   struct Entry {
     std::string domain;
-    std::string ascii;
+    Conversion conversion;
     bool used = false;
   };
   std::array<Entry, kEntries> entries_;
   std::size_t next_ = 0;
 };
 
-bool cached_unicode_to_ascii(std::string_view domain, std::string& out) {
+// UTS #46 on `domain` (a whole domain or some of its labels), remembered per thread; nothing when
+// it fails.
+const Conversion* cached_unicode_to_ascii(std::string_view domain) {
   thread_local RecentConversions recent;
-  if (const std::string* known = recent.find(domain)) {
-    out = *known;
-    return true;
+  thread_local Conversion latest;
+  if (const Conversion* known = recent.find(domain)) return known;
+  if (!unicode_to_ascii(domain, latest.ascii)) return nullptr;
+  latest.right_to_left = has_right_to_left_label(latest.ascii);
+  recent.remember(domain, latest);
+  return &latest;
+}
+
+constexpr bool is_ascii_letter_digit_hyphen_or_underscore(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+constexpr char to_ascii_lower(unsigned char c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+}
+
+// Whether `label` is ASCII, and then whether it is one that UTS #46 only lowercases: letters,
+// digits, "-" and "_", not in "xn--" form (UTS #46 decodes those, and the decoded label may be
+// right-to-left).
+enum class AsciiLabel { kNo, kPlain, kOther };
+
+AsciiLabel classify_ascii_label(std::string_view label) {
+  bool plain = true;
+  for (unsigned char c : label) {
+    if (c >= 0x80) return AsciiLabel::kNo;
+    plain = plain && is_ascii_letter_digit_hyphen_or_underscore(c);
   }
-  if (!unicode_to_ascii(domain, out)) return false;
-  recent.remember(domain, out);
-  return true;
+  const bool punycode = label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+                        label[2] == '-' && label[3] == '-';
+  return plain && !punycode ? AsciiLabel::kPlain : AsciiLabel::kOther;
+}
+
+enum class LabelwiseOutcome { kConverted, kInvalid, kNeedsWholeDomain };
+
+// UTS #46 one label at a time: the ASCII labels are lowercased here, each other label is converted
+// on its own (and remembered on its own, so hosts that share a label share the work). That gives
+// what a pass over the whole domain gives as long as no label is right-to-left: mapping and
+// normalisation never reach across a ".", and of the validity checks only the Bidi rule looks
+// beyond its label (once one label is right-to-left, every label must pass it). So a right-to-left
+// label anywhere, or an ASCII label that UTS #46 does more than lowercase, sends the whole domain
+// through one pass instead.
+LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
+  std::string_view rest = domain;
+  while (true) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view label = rest.substr(0, dot);
+    switch (classify_ascii_label(label)) {
+      case AsciiLabel::kPlain:
+        for (unsigned char c : label) out.push_back(to_ascii_lower(c));
+        break;
+      case AsciiLabel::kOther:
+        return LabelwiseOutcome::kNeedsWholeDomain;
+      case AsciiLabel::kNo: {
+        const Conversion* conversion = cached_unicode_to_ascii(label);
+        if (conversion == nullptr) return LabelwiseOutcome::kInvalid;
+        if (conversion->right_to_left) return LabelwiseOutcome::kNeedsWholeDomain;
+        out += conversion->ascii;
+        break;
+      }
+    }
+    if (dot == std::string_view::npos) return LabelwiseOutcome::kConverted;
+    out.push_back('.');
+    rest.remove_prefix(dot + 1);
+  }
 }
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#forbidden-host-code-point
-bool is_forbidden_host_code_point(unsigned char c) { return kForbiddenHost[c]; }
-// https://url.spec.whatwg.org/#forbidden-domain-code-point
-bool is_forbidden_domain_code_point(unsigned char c) { return kForbiddenDomain[c]; }
-
 // The domain parser (https://url.spec.whatwg.org/#concept-domain-to-ascii) with beStrict false. Steps 1 and 2
 // (the strict run) only report a validation error and are skipped, step 3 is for beStrict, and steps 4 to 9
-// are as written, with the ToASCII pass remembered per thread.
+// are as written, with the ToASCII pass taken label by label where that gives the same answer and
+// remembered per thread.
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   bool ascii = true;
   for (unsigned char c : domain) ascii = ascii && c < 0x80;
   if (ascii) {
     result.reserve(domain.size());
-    for (unsigned char c : domain) result.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
-  } else if (!cached_unicode_to_ascii(domain, result)) {
-    return fail("invalid international domain name");
+    for (unsigned char c : domain) result.push_back(to_ascii_lower(c));
+  } else {
+    result.reserve(domain.size() + 16);
+    switch (labelwise_to_ascii(domain, result)) {
+      case LabelwiseOutcome::kConverted:
+        break;
+      case LabelwiseOutcome::kInvalid:
+        return fail("invalid international domain name");
+      case LabelwiseOutcome::kNeedsWholeDomain: {
+        const Conversion* conversion = cached_unicode_to_ascii(domain);
+        if (conversion == nullptr) return fail("invalid international domain name");
+        result = conversion->ascii;
+        break;
+      }
+    }
   }
   if (result.empty()) return fail("empty host");
   for (unsigned char c : result) {

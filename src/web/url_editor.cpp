@@ -1,43 +1,33 @@
 #include "web/url_editor.h"
 
-#include <utility>
-
 #include "web/percent_encode.h"
 
 namespace brenvo::web {
 
+// https://url.spec.whatwg.org/#set-the-username
 void UrlEditor::set_username(Url& url, std::string_view username) {
-  url.username_.clear();
-  append_percent_encoded(url.username_, username, EncodeSet::kUserinfo);
-  url.reserialize();
+  if (!url.has_host_) return;
+  std::string encoded;
+  append_percent_encoded(encoded, username, EncodeSet::kUserinfo);
+  url.replace_credentials(encoded, std::string(url.password()));
 }
 
+// https://url.spec.whatwg.org/#set-the-password
 void UrlEditor::set_password(Url& url, std::string_view password) {
-  url.password_.clear();
-  append_percent_encoded(url.password_, password, EncodeSet::kUserinfo);
-  url.reserialize();
+  if (!url.has_host_) return;
+  std::string encoded;
+  append_percent_encoded(encoded, password, EncodeSet::kUserinfo);
+  url.replace_credentials(std::string(url.username()), encoded);
 }
 
-void UrlEditor::set_scheme(Url& url, std::string_view scheme) {
-  url.scheme_.assign(scheme);
-  url.reserialize();
-}
+void UrlEditor::set_scheme(Url& url, std::string_view scheme) { url.replace_scheme(scheme); }
 
-void UrlEditor::clear_path(Url& url, bool opaque) {
-  url.has_opaque_path_ = opaque;
-  url.opaque_path_.clear();
-  url.path_.clear();
-  url.reserialize();
-}
+void UrlEditor::clear_path(Url& url, bool opaque) { url.replace_path("", opaque); }
 
-void UrlEditor::set_query(Url& url, std::optional<std::string> query) {
-  url.query_ = std::move(query);
-  url.reserialize();
-}
+void UrlEditor::set_query(Url& url, std::optional<std::string_view> query) { url.replace_query(query); }
 
-void UrlEditor::set_fragment(Url& url, std::optional<std::string> fragment) {
-  url.fragment_ = std::move(fragment);
-  url.reserialize();
+void UrlEditor::set_fragment(Url& url, std::optional<std::string_view> fragment) {
+  url.replace_fragment(fragment);
 }
 
 }  // namespace brenvo::web

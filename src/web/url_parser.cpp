@@ -189,6 +189,14 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
   return storage;
 }
 
+// The offsets of the record are 32 bits wide. An input within this cap stays well inside them
+// even when every byte is percent-encoded and a base of the same size comes before it.
+constexpr std::size_t kMaxInputSize = std::size_t{512} << 20;
+
+std::optional<std::string> copy_of(std::optional<std::string_view> text) {
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 }  // namespace
 
 // One run of the basic URL parser from its step 4 on: the state machine of step 9, with one member
@@ -196,6 +204,13 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
 // that do not return failure are not reported. The input is walked byte by byte: the input is valid UTF-8,
 // every state that looks at a code point looks only at ASCII ones, and every non-ASCII byte is
 // copied or percent-encoded on its own, so bytes and code points give the same result.
+//
+// The URL is written as it is parsed, straight into its serialisation: the states meet the
+// components in the order they are serialised in, so each one is appended where it belongs. The
+// few steps that go back (a query dropped again, a path shortened, a file URL's host replaced)
+// work on the end of the text. The components before the path (scheme, host, port) are changed
+// through the record's editing steps, which also work in the middle of the text, as a state
+// override needs.
 class UrlStateMachine {
  public:
   UrlStateMachine(std::string_view input, const Url* base, Url& url,
@@ -204,16 +219,22 @@ class UrlStateMachine {
         size_(static_cast<std::ptrdiff_t>(input.size())),
         base_(base),
         url_(url),
+        out_(url.href_),
         state_override_(state_override),
         state_(state_override.value_or(UrlParserState::kSchemeStart)),
         special_(url.is_special()),
-        file_(url.scheme_ == "file") {}
+        file_(url.scheme() == "file") {}
 
-  Status run();
-  void reserialize_url() { url_.reserialize(); }
+  // A parse without a state override into `url`, a new Url, given the prepared input.
+  static Status parse_new(std::string_view input, const Url* base, Url& url);
+  // A run with a state override on `url`, given the prepared input; the URL stays whole whatever
+  // the outcome.
+  static Status parse_component(std::string_view input, Url& url, UrlParserState state_override);
 
  private:
   enum class Outcome { kContinue, kReturn, kFailure };
+
+  Status run();
 
   int c() const {
     return pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : kEof;
@@ -238,42 +259,52 @@ class UrlStateMachine {
     return kByteClasses[static_cast<unsigned char>(input_[static_cast<std::size_t>(index)])];
   }
 
+  // ---- writing the URL ----
+  std::uint32_t written() const { return static_cast<std::uint32_t>(out_.size()); }
+  std::uint32_t& offset(Url::Offset which) { return url_.offsets_[which]; }
+  void truncate(std::uint32_t size) { out_.resize(size); }
+
   Outcome failure(std::string message) {
     error_ = std::move(message);
     return Outcome::kFailure;
   }
   // Parses `text` as this URL's host and stores it only when it parses, so that a failed host
   // setter leaves the URL as it was.
-  Status set_host(std::string_view text) {
-    std::string host;
-    if (auto status = parse_host(text, !special_, host); !status) return status;
-    url_.host_ = std::move(host);
-    return {};
+  Status set_host(std::string_view text);
+  void set_scheme(std::string_view scheme) {
+    url_.replace_scheme(scheme);
+    special_ = is_special_scheme(scheme);
+    file_ = scheme == "file";
   }
-  void set_scheme(std::string scheme) {
-    url_.scheme_ = std::move(scheme);
-    special_ = is_special_scheme(url_.scheme_);
-    file_ = url_.scheme_ == "file";
-  }
+  // Sets the query to the empty string (an earlier one is dropped) and moves to the query state.
   void start_query() {
-    url_.query_.emplace();
+    if (offset(Url::kQueryBegin) != Url::kAbsent) {
+      truncate(offset(Url::kQueryBegin));
+    } else {
+      offset(Url::kQueryBegin) = written();
+    }
+    out_.push_back('?');
     state_ = UrlParserState::kQuery;
   }
   void start_fragment() {
-    url_.fragment_.emplace();
+    if (offset(Url::kFragmentBegin) != Url::kAbsent) {
+      truncate(offset(Url::kFragmentBegin));
+    } else {
+      offset(Url::kFragmentBegin) = written();
+    }
+    out_.push_back('#');
     state_ = UrlParserState::kFragment;
   }
-  void copy_authority_from_base() {
-    url_.username_ = base_->username_;
-    url_.password_ = base_->password_;
-    url_.host_ = base_->host_;
-    url_.port_ = base_->port_;
+  void drop_query() {
+    if (offset(Url::kQueryBegin) == Url::kAbsent) return;
+    truncate(offset(Url::kQueryBegin));
+    offset(Url::kQueryBegin) = Url::kAbsent;
   }
-  void copy_path_from_base() {
-    url_.has_opaque_path_ = base_->has_opaque_path_;
-    url_.opaque_path_ = base_->opaque_path_;
-    url_.path_ = base_->path_;
-  }
+  // The URL so far is its scheme, the base's scheme. The credentials, host and port come from the
+  // base, written as the base has them.
+  void copy_authority_from_base();
+  // The same, with the base's path and query after them.
+  void copy_through_query_from_base();
   void shorten_path();
 
   Outcome step();
@@ -309,6 +340,7 @@ class UrlStateMachine {
   std::ptrdiff_t scheme_start_ = 0;
   const Url* base_;
   Url& url_;
+  std::string& out_;  // the URL's serialisation, written as the states go
   std::optional<UrlParserState> state_override_;
   UrlParserState state_;
   bool special_;
@@ -380,11 +412,51 @@ UrlStateMachine::Outcome UrlStateMachine::step() {
   return Outcome::kContinue;
 }
 
-// https://url.spec.whatwg.org/#shorten-a-urls-path
+Status UrlStateMachine::set_host(std::string_view text) {
+  if (url_.has_host_ && offset(Url::kHostBegin) == written()) {
+    // The host is the end of the URL so far, as in every parse without a state override: the
+    // host parser writes it in place.
+    const std::uint32_t begin = written();
+    if (auto status = parse_host(text, !special_, out_); !status) {
+      truncate(begin);
+      return status;
+    }
+    offset(Url::kHostEnd) = offset(Url::kPathBegin) = written();
+    return {};
+  }
+  std::string host;
+  if (auto status = parse_host(text, !special_, host); !status) return status;
+  url_.replace_host(host);
+  return {};
+}
+
+void UrlStateMachine::copy_authority_from_base() {
+  if (!base_->has_host_) return;
+  out_.append(base_->href_, written(), base_->at(Url::kPathBegin) - written());
+  for (const auto which : {Url::kUsernameEnd, Url::kHostBegin, Url::kHostEnd, Url::kPathBegin}) {
+    offset(which) = base_->at(which);
+  }
+  url_.has_host_ = true;
+  url_.port_ = base_->port_;
+}
+
+void UrlStateMachine::copy_through_query_from_base() {
+  // The same scheme puts every component at the base's offset.
+  out_.assign(base_->href_, 0, base_->query_end());
+  url_.offsets_ = base_->offsets_;
+  offset(Url::kFragmentBegin) = Url::kAbsent;
+  url_.has_host_ = base_->has_host_;
+  url_.port_ = base_->port_;
+  url_.has_opaque_path_ = base_->has_opaque_path_;
+}
+
+// https://url.spec.whatwg.org/#shorten-a-urls-path, on a path that ends the URL so far.
 void UrlStateMachine::shorten_path() {
-  auto& path = url_.path_;
-  if (file_ && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
-  if (!path.empty()) path.pop_back();
+  const std::uint32_t path_begin = offset(Url::kPathBegin);
+  const std::string_view path = std::string_view(out_).substr(path_begin);
+  if (path.empty()) return;
+  if (file_ && path.size() == 3 && is_normalized_windows_drive_letter(path.substr(1))) return;
+  truncate(path_begin + static_cast<std::uint32_t>(path.rfind('/')));
 }
 
 // ---- scheme ----
@@ -419,19 +491,19 @@ UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
   for (char& ch : scheme) ch = to_ascii_lower(static_cast<unsigned char>(ch));
   if (has_override()) {
     if (special_ != is_special_scheme(scheme)) return Outcome::kReturn;
-    if ((!url_.username_.empty() || !url_.password_.empty() || url_.port_) && scheme == "file") {
+    if ((!url_.username().empty() || !url_.password().empty() || url_.port_) && scheme == "file") {
       return Outcome::kReturn;
     }
-    if (file_ && url_.host_ && url_.host_->empty()) return Outcome::kReturn;
+    if (file_ && url_.host() == "") return Outcome::kReturn;
   }
-  set_scheme(std::move(scheme));
+  set_scheme(scheme);
   if (has_override()) {
-    if (url_.port_ && url_.port_ == default_port(url_.scheme_)) url_.port_.reset();
+    if (url_.port_ && url_.port_ == default_port(scheme)) url_.replace_port(std::nullopt);
     return Outcome::kReturn;
   }
   if (file_) {
     state_ = UrlParserState::kFile;
-  } else if (special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+  } else if (special_ && base_ != nullptr && base_->scheme() == scheme) {
     state_ = UrlParserState::kSpecialRelativeOrAuthority;
   } else if (special_) {
     state_ = UrlParserState::kSpecialAuthoritySlashes;
@@ -440,8 +512,6 @@ UrlStateMachine::Outcome UrlStateMachine::scheme_state() {
     ++pointer_;
   } else {
     url_.has_opaque_path_ = true;
-    url_.opaque_path_.clear();
-    url_.path_.clear();
     state_ = UrlParserState::kOpaquePath;
   }
   return Outcome::kContinue;
@@ -452,11 +522,12 @@ UrlStateMachine::Outcome UrlStateMachine::no_scheme_state() {
   if (base_ == nullptr) return failure("relative URL without a base");
   if (base_->has_opaque_path_ && c() != '#') return failure("relative URL with a cannot-be-a-base base");
   if (base_->has_opaque_path_) {
-    set_scheme(base_->scheme_);
-    copy_path_from_base();
-    url_.query_ = base_->query_;
+    // The base's scheme, path and query.
+    copy_through_query_from_base();
+    special_ = base_->is_special();
+    file_ = base_->scheme() == "file";
     start_fragment();
-  } else if (base_->scheme_ != "file") {
+  } else if (base_->scheme() != "file") {
     state_ = UrlParserState::kRelative;
     --pointer_;
   } else {
@@ -493,20 +564,18 @@ UrlStateMachine::Outcome UrlStateMachine::path_or_authority_state() {
 
 // https://url.spec.whatwg.org/#relative-state
 UrlStateMachine::Outcome UrlStateMachine::relative_state() {
-  set_scheme(base_->scheme_);
+  set_scheme(base_->scheme());
   if (is_slash(c())) {
     state_ = UrlParserState::kRelativeSlash;
     return Outcome::kContinue;
   }
-  copy_authority_from_base();
-  copy_path_from_base();
-  url_.query_ = base_->query_;
+  copy_through_query_from_base();
   if (c() == '?') {
     start_query();
   } else if (c() == '#') {
     start_fragment();
   } else if (c() != kEof) {
-    url_.query_.reset();
+    drop_query();
     shorten_path();
     state_ = UrlParserState::kPath;
     --pointer_;
@@ -565,13 +634,23 @@ UrlStateMachine::Outcome UrlStateMachine::authority_state() {
     if (classes & end_classes) break;
     if (classes & kAtSign) last_at_sign = end;
   }
+  // The URL so far is "scheme:"; the authority follows its "//".
+  out_.append("//");
+  url_.has_host_ = true;
+  offset(Url::kUsernameEnd) = offset(Url::kHostBegin) = offset(Url::kHostEnd) = offset(Url::kPathBegin) =
+      written();
   if (last_at_sign >= 0) {
     const std::string_view credentials = slice(pointer_, last_at_sign);
     const std::size_t colon = credentials.find(':');
-    append_percent_encoded(url_.username_, credentials.substr(0, colon), EncodeSet::kUserinfo);
-    if (colon != std::string_view::npos) {
-      append_percent_encoded(url_.password_, credentials.substr(colon + 1), EncodeSet::kUserinfo);
+    const std::uint32_t username_begin = written();
+    append_percent_encoded(out_, credentials.substr(0, colon), EncodeSet::kUserinfo);
+    offset(Url::kUsernameEnd) = written();
+    if (colon != std::string_view::npos && colon + 1 < credentials.size()) {
+      out_.push_back(':');
+      append_percent_encoded(out_, credentials.substr(colon + 1), EncodeSet::kUserinfo);
     }
+    if (written() != username_begin) out_.push_back('@');
+    offset(Url::kHostBegin) = offset(Url::kHostEnd) = offset(Url::kPathBegin) = written();
     if (last_at_sign + 1 == end) return failure("empty host");
     pointer_ = last_at_sign + 1;
   }
@@ -582,7 +661,7 @@ UrlStateMachine::Outcome UrlStateMachine::authority_state() {
 
 // https://url.spec.whatwg.org/#host-state and https://url.spec.whatwg.org/#hostname-state
 UrlStateMachine::Outcome UrlStateMachine::host_state() {
-  if (has_override() && url_.scheme_ == "file") {
+  if (has_override() && file_) {
     --pointer_;
     state_ = UrlParserState::kFileHost;
     return Outcome::kContinue;
@@ -613,7 +692,7 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
   --pointer_;
   if (special_ && host_text.empty()) return failure("empty host");
   if (has_override() && host_text.empty() &&
-      (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
+      (!url_.username().empty() || !url_.password().empty() || url_.port_)) {
     return failure("empty host");
   }
   if (auto status = set_host(host_text); !status) return failure(std::move(status).error());
@@ -623,28 +702,23 @@ UrlStateMachine::Outcome UrlStateMachine::host_state() {
 
 // https://url.spec.whatwg.org/#port-state
 UrlStateMachine::Outcome UrlStateMachine::port_state() {
-  // Step 1 for every digit in a row, then step 2 (or 3) once on the code point after them.
+  // Step 1 for every digit in a row, then step 2 (or 3) once on the code point after them. The
+  // buffer is the run of digits; its value stops growing once it is out of range.
+  const std::ptrdiff_t digits_begin = pointer_;
+  std::uint32_t port = 0;
   while (is_ascii_digit(c())) {
-    buffer_.push_back(static_cast<char>(c()));
+    if (port <= 0xFFFF) port = port * 10 + static_cast<std::uint32_t>(c() - '0');
     ++pointer_;
   }
   const int ch = c();
   if (ch != kEof && ch != '/' && ch != '?' && ch != '#' && !(special_ && ch == '\\') && !has_override()) {
     return failure("invalid port number");
   }
-  if (!buffer_.empty()) {
-    std::uint32_t port = 0;
-    for (char digit : buffer_) {
-      port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-      if (port > 0xFFFF) return failure("invalid port number");
-    }
+  if (pointer_ != digits_begin) {
+    if (port > 0xFFFF) return failure("invalid port number");
     const auto value = static_cast<std::uint16_t>(port);
-    if (value == default_port(url_.scheme_)) {
-      url_.port_.reset();
-    } else {
-      url_.port_ = value;
-    }
-    buffer_.clear();
+    url_.replace_port(value == default_port(url_.scheme()) ? std::nullopt
+                                                           : std::optional<std::uint16_t>(value));
     if (has_override()) return Outcome::kReturn;
   }
   if (has_override()) return failure("invalid port number");
@@ -658,29 +732,28 @@ UrlStateMachine::Outcome UrlStateMachine::port_state() {
 // https://url.spec.whatwg.org/#file-state
 UrlStateMachine::Outcome UrlStateMachine::file_state() {
   set_scheme("file");
-  url_.host_.emplace();
+  url_.replace_host("");
   if (c() == '/' || c() == '\\') {
     state_ = UrlParserState::kFileSlash;
     return Outcome::kContinue;
   }
-  if (base_ == nullptr || base_->scheme_ != "file") {
+  if (base_ == nullptr || base_->scheme() != "file") {
     state_ = UrlParserState::kPath;
     --pointer_;
     return Outcome::kContinue;
   }
-  url_.host_ = base_->host_;
-  copy_path_from_base();
-  url_.query_ = base_->query_;
+  // The base's host, path and query.
+  copy_through_query_from_base();
   if (c() == '?') {
     start_query();
   } else if (c() == '#') {
     start_fragment();
   } else if (c() != kEof) {
-    url_.query_.reset();
+    drop_query();
     if (!starts_with_windows_drive_letter(rest())) {
       shorten_path();
     } else {
-      url_.path_.clear();
+      truncate(offset(Url::kPathBegin));
     }
     state_ = UrlParserState::kPath;
     --pointer_;
@@ -694,11 +767,14 @@ UrlStateMachine::Outcome UrlStateMachine::file_slash_state() {
     state_ = UrlParserState::kFileHost;
     return Outcome::kContinue;
   }
-  if (base_ != nullptr && base_->scheme_ == "file") {
-    url_.host_ = base_->host_;
-    if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
-        is_normalized_windows_drive_letter(base_->path_[0])) {
-      url_.path_.push_back(base_->path_[0]);
+  if (base_ != nullptr && base_->scheme() == "file") {
+    url_.replace_host(base_->hostname());
+    // The base's first segment when it is a drive letter ("/C:" or "/C:/...").
+    const std::string_view base_path = base_->pathname();
+    const std::string_view first_segment = base_path.substr(std::min<std::size_t>(1, base_path.size()), 2);
+    if (!starts_with_windows_drive_letter(rest()) && is_normalized_windows_drive_letter(first_segment) &&
+        (base_path.size() == 3 || base_path[3] == '/')) {
+      out_.append(base_path.substr(0, 3));
     }
   }
   state_ = UrlParserState::kPath;
@@ -721,12 +797,12 @@ UrlStateMachine::Outcome UrlStateMachine::file_host_state() {
       // A drive letter, not a host: the buffer becomes the first path segment.
       state_ = UrlParserState::kPath;
     } else if (buffer_.empty()) {
-      url_.host_.emplace();
+      url_.replace_host("");
       if (has_override()) return Outcome::kReturn;
       state_ = UrlParserState::kPathStart;
     } else {
       if (auto status = set_host(buffer_); !status) return failure(std::move(status).error());
-      if (url_.host_ == "localhost") url_.host_->clear();
+      if (url_.host() == "localhost") url_.replace_host("");
       if (has_override()) return Outcome::kReturn;
       buffer_.clear();
       state_ = UrlParserState::kPathStart;
@@ -750,8 +826,8 @@ UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
   } else if (ch != kEof) {
     state_ = UrlParserState::kPath;
     if (ch != '/') --pointer_;
-  } else if (has_override() && !url_.host_) {
-    url_.path_.emplace_back();
+  } else if (has_override() && !url_.has_host_) {
+    out_.push_back('/');  // an empty segment
   }
   return Outcome::kContinue;
 }
@@ -759,45 +835,53 @@ UrlStateMachine::Outcome UrlStateMachine::path_start_state() {
 // https://url.spec.whatwg.org/#path-state
 UrlStateMachine::Outcome UrlStateMachine::path_state() {
   // Folds step 2 (percent-encode each code point into the buffer) into one scan up to where
-  // step 1 runs. The segment is encoded straight into a new path entry, which step 1 drops again
+  // step 1 runs. The segment is encoded straight onto the path, after its "/", and cut off again
   // if it turns out to be a dot segment; encoding byte by byte is the same as code point by code
-  // point (every byte above 0x7F is in the path percent-encode set).
-  auto& path = url_.path_;
-  if (path.capacity() == 0) path.reserve(4);  // most paths are short; saves regrowing
-  std::string& segment = path.emplace_back(std::move(buffer_));
-  buffer_.clear();
-  // Find the segment's end and encode it in the same pass.
+  // point (every byte above 0x7F is in the path percent-encode set). A "/" that ends a segment
+  // leaves the state where it is, so the next segment follows in the same call.
   const std::uint8_t end_classes =
       kSlash | (special_ ? kBackslash : 0) | (has_override() ? 0 : kQuestionMark | kNumberSign);
-  std::ptrdiff_t run_start = pointer_;
-  std::ptrdiff_t end = pointer_;
-  for (; end < size_; ++end) {
-    const std::uint8_t classes = byte_class(end);
-    if (classes == 0) continue;
-    if (classes & end_classes) break;
-    if (classes & kPathEncoded) {
-      segment.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
-      append_percent_encoded_byte(segment, static_cast<unsigned char>(input_[static_cast<std::size_t>(end)]));
-      run_start = end + 1;
+  const char* const input = input_.data();
+  while (true) {
+    const std::uint32_t segment_begin = written();  // the segment's "/"
+    out_.push_back('/');
+    if (!buffer_.empty()) {
+      out_.append(buffer_);
+      buffer_.clear();
     }
+    // Find the segment's end and encode it in the same pass.
+    std::ptrdiff_t run_start = pointer_;
+    std::ptrdiff_t end = pointer_;
+    for (; end < size_; ++end) {
+      const std::uint8_t classes = kByteClasses[static_cast<unsigned char>(input[end])];
+      if (classes == 0) continue;
+      if (classes & end_classes) break;
+      if (classes & kPathEncoded) {
+        out_.append(input + run_start, static_cast<std::size_t>(end - run_start));
+        append_percent_encoded_byte(out_, static_cast<unsigned char>(input[end]));
+        run_start = end + 1;
+      }
+    }
+    out_.append(input + run_start, static_cast<std::size_t>(end - run_start));
+    pointer_ = end;
+    const int ch = c();
+    const std::string_view segment = std::string_view(out_).substr(segment_begin + 1);
+    const bool dot_candidate = may_be_dot_segment(segment);
+    if (dot_candidate && is_double_dot_segment(segment)) {
+      truncate(segment_begin);
+      shorten_path();
+      if (!is_slash(ch)) out_.push_back('/');
+    } else if (dot_candidate && is_single_dot_segment(segment)) {
+      truncate(segment_begin);
+      if (!is_slash(ch)) out_.push_back('/');
+    } else if (file_ && segment_begin == offset(Url::kPathBegin) && is_windows_drive_letter(segment)) {
+      out_[segment_begin + 2] = ':';
+    }
+    if (ch == '?') start_query();
+    if (ch == '#') start_fragment();
+    if (!is_slash(ch)) return Outcome::kContinue;
+    ++pointer_;  // past the "/": the next segment
   }
-  segment.append(input_.data() + run_start, static_cast<std::size_t>(end - run_start));
-  pointer_ = end;
-  const int ch = c();
-  const bool dot_candidate = may_be_dot_segment(segment);
-  if (dot_candidate && is_double_dot_segment(segment)) {
-    path.pop_back();
-    shorten_path();
-    if (!is_slash(ch)) path.emplace_back();
-  } else if (dot_candidate && is_single_dot_segment(segment)) {
-    path.pop_back();
-    if (!is_slash(ch)) path.emplace_back();
-  } else if (file_ && path.size() == 1 && is_windows_drive_letter(segment)) {
-    segment[1] = ':';
-  }
-  if (ch == '?') start_query();
-  if (ch == '#') start_fragment();
-  return Outcome::kContinue;
 }
 
 // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
@@ -809,11 +893,11 @@ UrlStateMachine::Outcome UrlStateMachine::opaque_path_state() {
   while (end < size_ && at(end) != '?' && at(end) != '#') ++end;
   const std::string_view text =
       input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
-  append_percent_encoded(url_.opaque_path_, text, EncodeSet::kC0Control);
+  append_percent_encoded(out_, text, EncodeSet::kC0Control);
   // A space right before the query or fragment is encoded, so that it survives a reparse.
   if (end < size_ && !text.empty() && text.back() == ' ') {
-    url_.opaque_path_.pop_back();
-    url_.opaque_path_ += "%20";
+    out_.pop_back();
+    out_ += "%20";
   }
   pointer_ = end;
   if (c() == '?') {
@@ -835,12 +919,13 @@ UrlStateMachine::Outcome UrlStateMachine::query_state() {
   } else {
     while (end < size_ && at(end) != '#') ++end;
   }
-  if (!url_.query_) url_.query_.emplace();
+  if (offset(Url::kQueryBegin) == Url::kAbsent) {
+    offset(Url::kQueryBegin) = written();
+    out_.push_back('?');
+  }
   if (pointer_ < end) {
-    url_.query_->reserve(url_.query_->size() + static_cast<std::size_t>(end - pointer_));
     append_percent_encoded(
-        *url_.query_,
-        input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
+        out_, input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_)),
         special_ ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
   }
   pointer_ = end;
@@ -851,34 +936,82 @@ UrlStateMachine::Outcome UrlStateMachine::query_state() {
 // https://url.spec.whatwg.org/#fragment-state
 UrlStateMachine::Outcome UrlStateMachine::fragment_state() {
   // Step 1 for the rest of the input at once.
-  if (!url_.fragment_) url_.fragment_.emplace();
-  if (pointer_ < size_) append_percent_encoded(*url_.fragment_, rest(), EncodeSet::kFragment);
+  if (offset(Url::kFragmentBegin) == Url::kAbsent) {
+    offset(Url::kFragmentBegin) = written();
+    out_.push_back('#');
+  }
+  if (pointer_ < size_) append_percent_encoded(out_, rest(), EncodeSet::kFragment);
   pointer_ = std::max(pointer_, size_);
   return Outcome::kContinue;
 }
 
 // ---- entry points ----
 
+Status UrlStateMachine::parse_new(std::string_view input, const Url* base, Url& url) {
+  // The text is written once, into room for the input and the base a relative reference takes
+  // its start from.
+  url.href_.reserve(input.size() + (base != nullptr ? base->href_.size() : 0) + 8);
+  UrlStateMachine machine(input, base, url, std::nullopt);
+  BRENVO_TRY_STATUS(machine.run());
+  url.fix_path_prefix();
+  return {};
+}
+
+Status UrlStateMachine::parse_component(std::string_view input, Url& url, UrlParserState state_override) {
+  // The states append at the end of the serialisation: what follows the component they append to
+  // is taken off for the run and put back after it.
+  std::optional<std::string> detached_query;
+  std::optional<std::string> detached_fragment;
+  switch (state_override) {
+    case UrlParserState::kSchemeStart:
+    case UrlParserState::kScheme:
+    case UrlParserState::kHost:
+    case UrlParserState::kHostname:
+    case UrlParserState::kPort:
+    case UrlParserState::kFileHost:
+    case UrlParserState::kFragment:
+      break;
+    case UrlParserState::kPathStart:
+    case UrlParserState::kPath:
+    case UrlParserState::kOpaquePath:
+      detached_query = copy_of(url.query());
+      detached_fragment = copy_of(url.fragment());
+      break;
+    case UrlParserState::kQuery:
+      detached_fragment = copy_of(url.fragment());
+      break;
+    default:
+      // The relative and authority states read a base or start a URL; no setter runs them.
+      return fail("state override not supported");
+  }
+  if (detached_fragment) url.replace_fragment(std::nullopt);
+  if (detached_query) url.replace_query(std::nullopt);
+  UrlStateMachine machine(input, nullptr, url, state_override);
+  auto status = machine.run();
+  // A query or fragment the run wrote replaces the one taken off.
+  if (detached_query && !url.query()) url.replace_query(*detached_query);
+  if (detached_fragment && !url.fragment()) url.replace_fragment(*detached_fragment);
+  url.fix_path_prefix();
+  return status;
+}
+
 // https://url.spec.whatwg.org/#concept-basic-url-parser without a URL or a state override.
 Result<Url> parse_url(std::string_view input, const Url* base) {
+  if (input.size() > kMaxInputSize) return fail("URL too long");
   std::string storage;
   input = prepare_input(input, /*trim=*/true, storage);
   // The URL is built inside the result, so returning it moves nothing.
   Result<Url> result{Url()};
-  UrlStateMachine machine(input, base, *result, std::nullopt);
-  BRENVO_TRY_STATUS(machine.run());
-  machine.reserialize_url();
+  BRENVO_TRY_STATUS(UrlStateMachine::parse_new(input, base, *result));
   return result;
 }
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser given a URL and a state override.
 Status parse_with_state_override(std::string_view input, Url& url, UrlParserState state_override) {
+  if (input.size() > kMaxInputSize) return fail("URL too long");
   std::string storage;
   input = prepare_input(input, /*trim=*/false, storage);
-  UrlStateMachine machine(input, nullptr, url, state_override);
-  auto status = machine.run();
-  machine.reserialize_url();
-  return status;
+  return UrlStateMachine::parse_component(input, url, state_override);
 }
 
 }  // namespace brenvo::web

@@ -61,7 +61,7 @@ bool is_resizable(const QWidget& window) { return window.minimumSize() != window
 
 // Schemes that `plugin:shell|open` hands to the system: web, mail and telephone addresses.
 bool may_open(const web::Url& url) {
-  const std::string& scheme = url.scheme();
+  const std::string_view scheme = url.scheme();
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 

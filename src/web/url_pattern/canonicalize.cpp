@@ -24,7 +24,7 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
   if (value.empty()) return std::string();
   auto parsed = parse_url(std::string(value) + "://dummy.invalid/");
   if (!parsed) return fail("invalid protocol \"" + std::string(value) + "\" in pattern");
-  return parsed->scheme();
+  return std::string(parsed->scheme());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-username
@@ -32,7 +32,7 @@ Result<std::string> canonicalize_username(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
   UrlEditor::set_username(url, value);
-  return url.username();
+  return std::string(url.username());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-password
@@ -40,7 +40,7 @@ Result<std::string> canonicalize_password(std::string_view value) {
   if (value.empty()) return std::string();
   Url url = dummy_url();
   UrlEditor::set_password(url, value);
-  return url.password();
+  return std::string(url.password());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-hostname
@@ -50,7 +50,7 @@ Result<std::string> canonicalize_hostname(std::string_view value) {
   if (auto status = parse_with_state_override(value, url, UrlParserState::kHostname); !status) {
     return fail("invalid hostname \"" + std::string(value) + "\" in pattern: " + status.error());
   }
-  return url.hostname();
+  return std::string(url.hostname());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-an-ipv6-hostname
@@ -75,7 +75,7 @@ Result<std::string> canonicalize_port(std::string_view value) {
   if (auto status = parse_with_state_override(value, url, UrlParserState::kPort); !status) {
     return fail("invalid port \"" + std::string(value) + "\" in pattern");
   }
-  return url.port_text();
+  return std::string(url.port_text());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-pathname
@@ -91,7 +91,7 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   if (auto status = parse_with_state_override(modified, url, UrlParserState::kPathStart); !status) {
     return fail("invalid pathname \"" + std::string(value) + "\" in pattern");
   }
-  std::string result = url.pathname();
+  std::string result(url.pathname());
   if (!leading_slash) result.erase(0, 2);
   return result;
 }
@@ -104,7 +104,7 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   if (auto status = parse_with_state_override(value, url, UrlParserState::kOpaquePath); !status) {
     return fail("invalid pathname \"" + std::string(value) + "\" in pattern");
   }
-  return url.pathname();
+  return std::string(url.pathname());
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-search
@@ -115,7 +115,7 @@ Result<std::string> canonicalize_search(std::string_view value) {
   if (auto status = parse_with_state_override(value, url, UrlParserState::kQuery); !status) {
     return fail("invalid search \"" + std::string(value) + "\" in pattern");
   }
-  return url.query().value_or(std::string());
+  return std::string(url.query().value_or(std::string_view()));
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
@@ -126,7 +126,7 @@ Result<std::string> canonicalize_hash(std::string_view value) {
   if (auto status = parse_with_state_override(value, url, UrlParserState::kFragment); !status) {
     return fail("invalid hash \"" + std::string(value) + "\" in pattern");
   }
-  return url.fragment().value_or(std::string());
+  return std::string(url.fragment().value_or(std::string_view()));
 }
 
 }  // namespace brenvo::web::url_pattern

@@ -66,8 +66,8 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init) {
     if (!up_to_hostname) result.hostname = escape_pattern_string(base->hostname());
     if (!up_to_port) result.port = base->port_text();
     if (!up_to_pathname) result.pathname = escape_pattern_string(base->pathname_view());
-    if (!up_to_search) result.search = escape_pattern_string(base->query().value_or(std::string()));
-    if (!up_to_hash) result.hash = escape_pattern_string(base->fragment().value_or(std::string()));
+    if (!up_to_search) result.search = escape_pattern_string(base->query().value_or(std::string_view()));
+    if (!up_to_hash) result.hash = escape_pattern_string(base->fragment().value_or(std::string_view()));
   }
   if (init.protocol) result.protocol = strip_suffix(*init.protocol, ':');
   if (init.username) result.username = *init.username;
@@ -98,8 +98,8 @@ Status compile_into(Component& out, const std::string& input, url_pattern::Encod
   return {};
 }
 
-std::string_view text_or_empty(const std::optional<std::string>& text) {
-  return text ? std::string_view(*text) : std::string_view();
+std::string_view text_or_empty(std::optional<std::string_view> text) {
+  return text.value_or(std::string_view());
 }
 
 // https://urlpattern.spec.whatwg.org/#create-a-component-match-result

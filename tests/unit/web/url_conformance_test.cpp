@@ -128,11 +128,12 @@ std::string check_url_entry(const json& entry) {
   if (!result) return "failed with \"" + result.error() + "\"";
 
   std::string differences;
-  const auto compare = [&](const char* key, const std::string& actual) {
+  const auto compare = [&](const char* key, std::string_view actual) {
     if (!entry.contains(key)) return;
     const std::string expected = entry.at(key).get<std::string>();
     if (actual != expected)
-      differences += std::string(" ") + key + "=\"" + actual + "\" (expected \"" + expected + "\")";
+      differences +=
+          std::string(" ") + key + "=\"" + std::string(actual) + "\" (expected \"" + expected + "\")";
   };
   const Url& url = *result;
   compare("href", url.href());
@@ -180,14 +181,15 @@ TEST(UrlConformance, EveryIdnaTestV2Host) {
     const auto result = parse_url("https://" + input + "/x");
     std::string difference;
     if (entry.at("output").is_null()) {
-      if (result) difference = "parsed with host " + result->host_and_port() + ", expected failure";
+      if (result)
+        difference = "parsed with host " + std::string(result->host_and_port()) + ", expected failure";
     } else {
       const std::string expected = entry.at("output").get<std::string>();
       if (!result) {
         difference = "failed with \"" + result.error() + "\", expected " + expected;
       } else if (result->host_and_port() != expected || result->hostname() != expected ||
                  result->pathname() != "/x" || result->href() != "https://" + expected + "/x") {
-        difference = "host " + result->host_and_port() + ", expected " + expected;
+        difference = "host " + std::string(result->host_and_port()) + ", expected " + expected;
       }
     }
     const bool known = idna_entries_newer_than_icu().count(input) != 0;

@@ -1,5 +1,6 @@
 // parse_url beyond the conformance data: failure texts, the program's own URLs (mailto, brenvo:,
-// sign-in addresses), input that is not valid UTF-8, the getters and use from several threads.
+// sign-in addresses), input that is not valid UTF-8, the getters and use from several threads;
+// the setters that rewrite one component inside a URL's serialisation.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,18 @@
 #include <vector>
 
 #include "web/url.h"
+#include "web/url_editor.h"
 #include "web/url_parser.h"
 
 namespace brenvo::web {
 namespace {
 
-std::string join_segments(const std::vector<std::string>& segments) {
+std::string join_segments(const std::vector<std::string_view>& segments) {
   std::string joined;
-  for (std::size_t i = 0; i < segments.size(); ++i) joined += (i == 0 ? "" : "/") + segments[i];
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) joined += '/';
+    joined += segments[i];
+  }
   return joined;
 }
 
@@ -200,6 +205,37 @@ TEST(ParseUrl, StripsOuterControlsAndInnerTabsAndNewlines) {
   EXPECT_EQ(url->href(), "https://example.com/ab?q=1");
 }
 
+// The labels of an international domain are converted one by one, which must give what one pass
+// over the whole domain gives: a right-to-left label anywhere puts every label under the Bidi rule.
+TEST(ParseUrl, InternationalDomainsLabelByLabel) {
+  const struct {
+    const char* host;
+    const char* expected;  // null for a failure
+  } cases[] = {
+      {"Shop1.M\xC3\xBCnchen.example", "shop1.xn--mnchen-3ya.example"},
+      {"a_b.caf\xC3\xA9\xE3\x80\x82"
+       "fr",
+       "a_b.xn--caf-dma.fr"},  // U+3002 is a dot too
+      {"a.\xD7\x90", "a.xn--4db"},
+      {"\xD7\x90.a1", "xn--4db.a1"},
+      // With a Hebrew label, "1a" (a digit first) and "a-" (a hyphen last) break the Bidi rule.
+      {"1a.\xD7\x90", nullptr},
+      {"a-.\xD7\x90", nullptr},
+      // So does a right-to-left label in Punycode form beside a non-ASCII one.
+      {"1a.xn--4db.\xC3\xBC", nullptr},
+      {"xn--4db.\xC3\xBC", "xn--4db.xn--tda"},
+  };
+  for (const auto& c : cases) {
+    const auto url = parse_url(std::string("https://") + c.host + "/");
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(url.ok()) << c.host << " parsed as " << url->href();
+    } else {
+      ASSERT_TRUE(url.ok()) << c.host << ": " << url.error();
+      EXPECT_EQ(url->hostname(), c.expected) << c.host;
+    }
+  }
+}
+
 TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   // More distinct hosts than the per-thread memory of recent conversions holds, on four threads.
   const std::vector<std::pair<std::string, std::string>> hosts = {
@@ -267,6 +303,96 @@ TEST(UrlSetters, AFailedHostParseChangesNothing) {
   Url url = *parse_url("https://example.com/a");
   ASSERT_TRUE(parse_with_state_override("other.example", url, UrlParserState::kHostname).ok());
   EXPECT_EQ(url.href(), "https://other.example/a");
+}
+
+}  // namespace
+}  // namespace brenvo::web
+
+namespace brenvo::web {
+namespace {
+
+// Every component of `edited` is where a fresh parse of its serialisation puts it.
+void expect_same_record(const Url& edited, std::string_view expected_href) {
+  ASSERT_EQ(edited.href(), expected_href);
+  const auto reparsed = parse_url(expected_href);
+  ASSERT_TRUE(reparsed.ok()) << reparsed.error();
+  EXPECT_EQ(edited.scheme(), reparsed->scheme());
+  EXPECT_EQ(edited.username(), reparsed->username());
+  EXPECT_EQ(edited.password(), reparsed->password());
+  EXPECT_EQ(edited.host(), reparsed->host());
+  EXPECT_EQ(edited.port(), reparsed->port());
+  EXPECT_EQ(edited.port_text(), reparsed->port_text());
+  EXPECT_EQ(edited.has_opaque_path(), reparsed->has_opaque_path());
+  EXPECT_EQ(edited.pathname(), reparsed->pathname());
+  EXPECT_EQ(edited.query(), reparsed->query());
+  EXPECT_EQ(edited.fragment(), reparsed->fragment());
+}
+
+// A change to one component rewrites it in the middle of the serialisation; the components after
+// it must still be found.
+TEST(UrlSetters, EditsInsideTheSerialisationKeepEveryComponent) {
+  const struct {
+    const char* url;
+    void (*edit)(Url&);
+    const char* expected;
+  } cases[] = {
+      {"https://a.example:8080/p?q#f", [](Url& u) { UrlEditor::set_username(u, "us er"); },
+       "https://us%20er@a.example:8080/p?q#f"},
+      {"https://u@a.example:8080/p?q#f", [](Url& u) { UrlEditor::set_password(u, "p@ss"); },
+       "https://u:p%40ss@a.example:8080/p?q#f"},
+      {"https://u:p@a.example/", [](Url& u) { UrlEditor::set_username(u, ""); }, "https://:p@a.example/"},
+      {"https://u:p@a.example/", [](Url& u) { UrlEditor::set_password(u, ""); }, "https://u@a.example/"},
+      {"https://:p@a.example/", [](Url& u) { UrlEditor::set_password(u, ""); }, "https://a.example/"},
+      {"foo://h/x/y?q#f", [](Url& u) { UrlEditor::clear_path(u, false); }, "foo://h?q#f"},
+      {"https://a/p#f", [](Url& u) { UrlEditor::set_query(u, "x=1"); }, "https://a/p?x=1#f"},
+      {"https://a/p?q#f", [](Url& u) { UrlEditor::set_query(u, std::nullopt); }, "https://a/p#f"},
+      {"https://a/p?q#f", [](Url& u) { UrlEditor::set_fragment(u, "g"); }, "https://a/p?q#g"},
+      {"https://a/p?q",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("8080", u, UrlParserState::kPort).ok()); },
+       "https://a:8080/p?q"},
+      {"https://a:8080/p",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("443", u, UrlParserState::kPort).ok()); },
+       "https://a/p"},
+      {"http://u@a:8080/p#f",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("B.example:81", u, UrlParserState::kHost).ok()); },
+       "http://u@b.example:81/p#f"},
+      {"https://a:80/p",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("http:", u, UrlParserState::kSchemeStart).ok()); },
+       "http://a/p"},
+      // A URL without a host gains one; its "/." goes.
+      {"web+demo:/.//p?q",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("h", u, UrlParserState::kHost).ok()); },
+       "web+demo://h//p?q"},
+      // A path set anew gets a "/." when it starts with an empty segment and there is no host.
+      {"web+demo:/x?q#f",
+       [](Url& u) {
+         UrlEditor::clear_path(u, false);
+         ASSERT_TRUE(parse_with_state_override("//p/./q", u, UrlParserState::kPathStart).ok());
+       },
+       "web+demo:/.//p/q?q#f"},
+      // A query the opaque path state starts replaces the one that was there; the fragment stays.
+      {"mailto:x?old#f",
+       [](Url& u) {
+         UrlEditor::clear_path(u, true);
+         ASSERT_TRUE(parse_with_state_override("a b?c#d", u, UrlParserState::kOpaquePath).ok());
+       },
+       "mailto:a b?c%23d#f"},
+      {"https://a/?x#f",
+       [](Url& u) { ASSERT_TRUE(parse_with_state_override("a b", u, UrlParserState::kQuery).ok()); },
+       "https://a/?xa%20b#f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Url url = *parse_url(c.url);
+    c.edit(url);
+    expect_same_record(url, c.expected);
+  }
+}
+
+TEST(UrlSetters, StatesThatNeedABaseAreRefused) {
+  Url url = *parse_url("https://a/p");
+  EXPECT_FALSE(parse_with_state_override("x", url, UrlParserState::kRelative).ok());
+  EXPECT_EQ(url.href(), "https://a/p");
 }
 
 }  // namespace
