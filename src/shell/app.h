@@ -17,7 +17,7 @@
 
 #include "base/result.h"
 #include "shell/managed_state.h"
-#include "shell/services.h"
+#include "shell/platform_services.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 

@@ -13,7 +13,7 @@
 
 #include "context/app_context.h"
 #include "shell/command_frame.h"
-#include "shell/qt/qt_builder.h"
+#include "shell/qt/app/qt_builder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Work handed to the GUI thread: answered there, or released when the loop is gone, and never a
 // wait that cannot end.
 
-#include "shell/qt/gui_thread.h"
+#include "shell/qt/app/gui_thread.h"
 
 #include <gtest/gtest.h>
 

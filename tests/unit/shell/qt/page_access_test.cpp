@@ -1,7 +1,7 @@
 // The window-move entry of the bridge follows the access check of the window commands: the
 // program's own pages may move the window, foreign pages loaded in the same window may not.
 
-#include "shell/qt/page_access.h"
+#include "shell/qt/app/page_access.h"
 
 #include <gtest/gtest.h>
 

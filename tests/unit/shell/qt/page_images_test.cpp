@@ -3,7 +3,7 @@
 // the roots, as regular files under the byte cap, and never through a link, also while names are
 // swapped under the read.
 
-#include "shell/qt/page_images.h"
+#include "shell/qt/page_api/page_images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The resize handles of a frameless window: where they lie, their cursors, when they exist, and
 // the resize they carry out themselves where the platform offers no resize move.
 
-#include "shell/qt/resize_edges.h"
+#include "shell/qt/window/resize_edges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The table of the shell commands the Qt shell carries out, checked against every key of the
 // access table the program's grant resolves to.
 
-#include "shell/qt/shell_commands.h"
+#include "shell/qt/page_api/shell_commands.h"
 
 #include <gtest/gtest.h>
 

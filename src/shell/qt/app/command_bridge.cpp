@@ -1,0 +1,161 @@
+#include "shell/qt/app/command_bridge.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "shell/qt/app/gui_thread.h"
+#include "shell/qt/app/qt_app.h"
+#include "shell/qt/window/web_view_window.h"
+#include "shell/runtime.h"
+
+namespace brenvo::shell::qt {
+namespace {
+
+// The body cut into slices of at most `chars` UTF-16 units, never inside a character. Runs on
+// the thread that answers, so that the GUI thread only hands the slices on.
+std::vector<QString> slices_of(const std::string& body, std::size_t chars) {
+  const QString text = QString::fromStdString(body);
+  std::vector<QString> slices;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    qsizetype to = std::min<qsizetype>(text.size(), from + static_cast<qsizetype>(chars));
+    if (to < text.size() && text.at(to - 1).isHighSurrogate()) --to;
+    slices.push_back(text.mid(from, to - from));
+    from = to;
+  }
+  return slices;
+}
+
+// The slices of one answer, handed to the page one per turn of the GUI thread's event loop, so
+// that the input that arrives meanwhile is handled between them.
+struct SlicedAnswer {
+  QPointer<CommandBridge> bridge;
+  QString call_id;
+  bool ok = true;
+  std::vector<QString> slices;
+  std::size_t next = 0;
+};
+
+void send_next_slice(const std::shared_ptr<GuiThread>& gui, const std::shared_ptr<SlicedAnswer>& answer) {
+  if (!answer->bridge) return;
+  if (answer->next == answer->slices.size()) {
+    emit answer->bridge->answeredInParts(answer->call_id, answer->ok);
+    return;
+  }
+  emit answer->bridge->answeredPart(answer->call_id, answer->slices[answer->next]);
+  answer->slices[answer->next++] = QString();
+  gui->post([gui, answer] { send_next_slice(gui, answer); });
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
+    : QObject(&window), app_(app), window_(window) {
+  quiet_timer_.setSingleShot(true);
+  connect(&quiet_timer_, &QTimer::timeout, this, &CommandBridge::drop_quiet_calls);
+  // The calls a document was sending go with it: nobody is left to wait for their answers. What
+  // carrying its slices cost (the channel's messages, refused ones included, run to hundreds of
+  // MiB) the allocator keeps as free memory: it goes back to the system now.
+  connect(&window, &WebViewWindow::document_started, this, [this] {
+    sliced_.drop_all();
+    quiet_timer_.stop();
+    if (std::exchange(slices_since_document_, false)) return_free_memory();
+  });
+}
+
+void CommandBridge::invoke(const QString& command, const QString& args_json, const QString& call_id) {
+  app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
+}
+
+void CommandBridge::invokeFirstPart(const QString& command, const QString& call_id, const QString& slice) {
+  slices_since_document_ = true;
+  const std::string name = command.toStdString();
+  if (auto admitted = app_.admit_page_call(window_, name); !admitted) {
+    answer_failure(call_id, std::move(admitted).error());
+    return;
+  }
+  follow(call_id, sliced_.begin(call_id.toStdString(), name, slice.toStdString(), SliceClock::now()));
+}
+
+void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
+  slices_since_document_ = true;
+  const std::string id = call_id.toStdString();
+  // The slice of a call not pending is not even converted.
+  if (!sliced_.holds(id)) return;
+  follow(call_id, sliced_.add(id, slice.toStdString(), SliceClock::now()));
+}
+
+void CommandBridge::invokeAssembled(const QString& call_id) {
+  auto call = sliced_.finish(call_id.toStdString());
+  follow_quiet_time();
+  // A call not pending was refused or dropped, and answered then, or never began: no answer.
+  if (!call) return;
+  app_.handle_page_call(window_, std::move(call->command), std::move(call->args_json), responder_for(call_id));
+}
+
+void CommandBridge::answer_failure(const QString& call_id, std::string text) {
+  responder_for(call_id).respond(Answer{false, std::move(text)});
+}
+
+void CommandBridge::follow(const QString& call_id, SliceOutcome outcome) {
+  if (outcome.kind == SliceOutcome::Kind::Dropped) answer_failure(call_id, std::move(outcome.error));
+  follow_quiet_time();
+}
+
+void CommandBridge::follow_quiet_time() {
+  if (sliced_.empty()) {
+    quiet_timer_.stop();
+  } else if (!quiet_timer_.isActive()) {
+    arm_quiet_timer();
+  }
+}
+
+void CommandBridge::drop_quiet_calls() {
+  for (DroppedCall& dropped : sliced_.drop_quiet(SliceClock::now())) {
+    answer_failure(QString::fromStdString(dropped.call_id), std::move(dropped.error));
+  }
+  arm_quiet_timer();
+}
+
+// Armed for the first call to fall quiet as its slices stood then; when it fires, the calls that
+// got slices meanwhile are kept and the timer is armed again for the next one.
+void CommandBridge::arm_quiet_timer() {
+  const auto next = sliced_.next_quiet_time();
+  if (!next) {
+    quiet_timer_.stop();
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - SliceClock::now());
+  quiet_timer_.start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+// Any page of the window reaches this object, so the move is admitted like the window commands.
+void CommandBridge::beginWindowMove() {
+  if (app_.admits_window_move(window_)) window_.begin_move();
+}
+
+Responder CommandBridge::responder_for(const QString& call_id) {
+  return Responder([gui = app_.gui(), bridge = QPointer<CommandBridge>(this), call_id](Answer answer) {
+    // Answers come from worker threads; the signals leave from the GUI thread, where the
+    // bridge lives, and only while the page that asked is still there.
+    if (answer.body.size() >= kAnswerSliceChars) {
+      auto sliced = std::make_shared<SlicedAnswer>();
+      sliced->bridge = bridge;
+      sliced->call_id = call_id;
+      sliced->ok = answer.ok;
+      sliced->slices = slices_of(answer.body, kAnswerSliceChars);
+      std::string().swap(answer.body);
+      gui->post([gui, sliced] { send_next_slice(gui, sliced); });
+      return;
+    }
+    gui->post([bridge, call_id, answer = std::move(answer)] {
+      if (bridge) emit bridge->answered(call_id, answer.ok, QString::fromStdString(answer.body));
+    });
+  });
+}
+
+}  // namespace brenvo::shell::qt

@@ -1,0 +1,26 @@
+#pragma once
+
+// The native objects pages make through the page API, on Qt: images (plugin:image|…), menus
+// (plugin:menu|…) and tray icons (plugin:tray|…). Each lives in the application's resource table
+// under the calling web view's document, within the caps of its kind; a document reaches only its
+// own, and a new document drops what the one before held. A chosen menu item and a click on
+// a page's tray icon reach that web view as the page events "menu://event" and "tray://event".
+// All three run on the GUI thread; image decoding and encoding move on to a worker.
+
+#include "shell/command.h"
+#include "shell/page_api/resources.h"
+#include "shell/qt/app/qt_app.h"
+
+namespace brenvo::shell::qt {
+
+// GUI thread: the caller's web view and the document it shows now, who holds what the call makes.
+inline page_api::ResourceOwner resource_owner(const QtApp& app, const CommandCall& call) {
+  return {call.webview_label, app.page_document(call.webview_label)};
+}
+
+// Each answers the call exactly once (now or from its task).
+void run_image_command(QtApp& app, CommandCall& call);
+void run_menu_command(QtApp& app, CommandCall& call);
+void run_tray_command(QtApp& app, CommandCall& call);
+
+}  // namespace brenvo::shell::qt
