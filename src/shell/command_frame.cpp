@@ -48,6 +48,12 @@ void spawn_command_task(CommandCall call, CommandBody body) {
 
 AppHandle& invoke_app_handle(const CommandCall& call) { return *call.app; }
 
+const nlohmann::json& call_args(const CommandCall& call) {
+  static const nlohmann::json kNoArgs = nlohmann::json::object();
+  const auto* args = std::get_if<nlohmann::json>(&call.args);
+  return args ? *args : kNoArgs;
+}
+
 Result<WindowRef, CommandError> invoke_calling_window(const CommandCall& call, std::string_view) {
   if (!call.window) return Failure{CommandError("current webview is not a WebviewWindow")};
   return *call.window;

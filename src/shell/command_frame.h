@@ -33,6 +33,8 @@ using CommandBody = std::function<CommandResult(CommandCall& call)>;
 void spawn_command_task(CommandCall call, CommandBody body);
 
 AppHandle& invoke_app_handle(const CommandCall& call);
+// The call's JSON arguments as the page sent them; an empty object for a call of raw bytes.
+const nlohmann::json& call_args(const CommandCall& call);
 // The window that holds the calling web view, or "current webview is not a WebviewWindow".
 Result<WindowRef, CommandError> invoke_calling_window(const CommandCall& call, std::string_view command);
 Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::string_view command,

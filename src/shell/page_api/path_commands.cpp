@@ -11,9 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kCommands[] = {"basename",  "dirname", "extname", "is_absolute",
-                                          "normalize", "join",    "resolve", "resolve_directory"};
-
 CommandError bad_argument(std::string_view command, std::string_view key, std::string_view reason) {
   std::string text = "invalid args `";
   text.append(key).append("` for command `").append(command).append("`: ").append(reason);
@@ -60,36 +57,47 @@ Result<std::vector<std::string>, CommandError> texts(const CommandCall& call, st
 
 }  // namespace
 
-bool is_path_command(std::string_view command) {
-  for (std::string_view known : kCommands) {
-    if (known == command) return true;
-  }
-  return false;
+CommandResult basename_command(const CommandCall& call) {
+  BRENVO_TRY(const std::string path, take_string_arg(call, "basename", "path"));
+  BRENVO_TRY(const std::optional<std::string> extension, optional_text(call, "basename", "ext"));
+  return to_json_text(extension ? path_basename(path, *extension) : path_basename(path));
 }
 
-CommandResult run_path_command(std::string_view command, const CommandCall& call, std::string_view working_folder,
-                               const std::function<DesktopFolders()>& folders) {
-  if (command == "join" || command == "resolve") {
-    BRENVO_TRY(const std::vector<std::string> parts, texts(call, command, "paths"));
-    return to_json_text(command == "join" ? join_paths(parts) : resolve_paths(working_folder, parts));
-  }
-  if (command == "resolve_directory") {
-    BRENVO_TRY(const std::string directory, take_string_arg(call, command, "directory"));
-    BRENVO_TRY(const std::optional<std::string> sub_path, optional_text(call, command, "path"));
-    auto path = resolve_named_directory(folders(), directory, sub_path);
-    if (!path) return fail_command(std::move(path).error());
-    return to_json_text(*path);
-  }
-  BRENVO_TRY(const std::string path, take_string_arg(call, command, "path"));
-  if (command == "basename") {
-    BRENVO_TRY(const std::optional<std::string> extension, optional_text(call, command, "ext"));
-    return to_json_text(extension ? path_basename(path, *extension) : path_basename(path));
-  }
-  if (command == "dirname") return to_json_text(path_dirname(path));
-  if (command == "extname") return to_json_text(path_extname(path));
-  if (command == "is_absolute") return to_json_text(path_is_absolute(path));
-  if (command == "normalize") return to_json_text(normalize_path(path));
-  return fail_command("Unknown path command " + std::string(command));
+CommandResult dirname_command(const CommandCall& call) {
+  BRENVO_TRY(const std::string path, take_string_arg(call, "dirname", "path"));
+  return to_json_text(path_dirname(path));
+}
+
+CommandResult extname_command(const CommandCall& call) {
+  BRENVO_TRY(const std::string path, take_string_arg(call, "extname", "path"));
+  return to_json_text(path_extname(path));
+}
+
+CommandResult is_absolute_command(const CommandCall& call) {
+  BRENVO_TRY(const std::string path, take_string_arg(call, "is_absolute", "path"));
+  return to_json_text(path_is_absolute(path));
+}
+
+CommandResult normalize_command(const CommandCall& call) {
+  BRENVO_TRY(const std::string path, take_string_arg(call, "normalize", "path"));
+  return to_json_text(normalize_path(path));
+}
+
+CommandResult join_command(const CommandCall& call) {
+  BRENVO_TRY(const std::vector<std::string> parts, texts(call, "join", "paths"));
+  return to_json_text(join_paths(parts));
+}
+
+CommandResult resolve_command(const CommandCall& call, std::string_view working_folder) {
+  BRENVO_TRY(const std::vector<std::string> parts, texts(call, "resolve", "paths"));
+  return to_json_text(resolve_paths(working_folder, parts));
+}
+
+CommandResult resolve_directory_command(const CommandCall& call, const DesktopFolders& folders) {
+  BRENVO_TRY(const std::string directory, take_string_arg(call, "resolve_directory", "directory"));
+  BRENVO_TRY(const std::optional<std::string> sub_path, optional_text(call, "resolve_directory", "path"));
+  BRENVO_TRY(const std::string path, resolve_named_directory(folders, directory, sub_path));
+  return to_json_text(path);
 }
 
 }  // namespace brenvo::shell::page_api

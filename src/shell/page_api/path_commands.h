@@ -1,12 +1,12 @@
 #pragma once
 
-// The plugin:path| commands of the page API on a call's JSON arguments:
+// The plugin:path| commands of the page API, one function each, on a call's JSON arguments:
 //   basename {path, ext?}, dirname {path}, extname {path}, is_absolute {path}, normalize {path},
 //   join {paths}, resolve {paths}, resolve_directory {directory, path?}.
 // Each answers a JSON string (is_absolute: a boolean), or a failure that names the bad argument.
-// Pure text work apart from resolve_directory, which asks the desktop where its folders are.
+// Pure text work: resolve is given the folder it starts from, resolve_directory the desktop's
+// folders.
 
-#include <functional>
 #include <string_view>
 
 #include "shell/command.h"
@@ -15,12 +15,13 @@
 
 namespace brenvo::shell::page_api {
 
-// The command names above (the part after "plugin:path|").
-bool is_path_command(std::string_view command);
-
-// `working_folder` is what `resolve` starts from; `folders` gives the desktop resolve_directory
-// reads, asked only by that command (reading it touches the environment and the file system).
-CommandResult run_path_command(std::string_view command, const CommandCall& call, std::string_view working_folder,
-                               const std::function<DesktopFolders()>& folders);
+CommandResult basename_command(const CommandCall& call);
+CommandResult dirname_command(const CommandCall& call);
+CommandResult extname_command(const CommandCall& call);
+CommandResult is_absolute_command(const CommandCall& call);
+CommandResult normalize_command(const CommandCall& call);
+CommandResult join_command(const CommandCall& call);
+CommandResult resolve_command(const CommandCall& call, std::string_view working_folder);
+CommandResult resolve_directory_command(const CommandCall& call, const DesktopFolders& folders);
 
 }  // namespace brenvo::shell::page_api

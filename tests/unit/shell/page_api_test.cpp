@@ -232,7 +232,16 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
     CommandCall call;
     call.name = "plugin:path|" + std::string(command);
     call.args = std::move(args);
-    return run_path_command(command, call, "/work", [&] { return folders; });
+    if (command == "resolve") return resolve_command(call, "/work");
+    if (command == "resolve_directory") return resolve_directory_command(call, folders);
+    const std::pair<std::string_view, CommandResult (*)(const CommandCall&)> texts[] = {
+        {"basename", basename_command}, {"dirname", dirname_command},     {"extname", extname_command},
+        {"is_absolute", is_absolute_command}, {"normalize", normalize_command}, {"join", join_command}};
+    for (const auto& [name, text] : texts) {
+      if (name == command) return text(call);
+    }
+    ADD_FAILURE() << "no path command " << command;
+    return CommandResult(fail_command("none"));
   };
   const struct {
     std::string_view command;
@@ -263,8 +272,6 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
   EXPECT_EQ(run("join", nlohmann::json::object()).error().message,
             "invalid args `paths` for command `join`: missing required key paths");
   EXPECT_EQ(run("resolve_directory", {{"directory", "nowhere"}}).error().message, "Unknown folder name \"nowhere\"");
-  EXPECT_TRUE(is_path_command("resolve_directory"));
-  EXPECT_FALSE(is_path_command("delete"));
 }
 
 TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {

@@ -13,10 +13,10 @@
 #include "shell/qt/app/local_scheme.h"
 #include "shell/qt/app/page_access.h"
 #include "shell/qt/app/page_scripts.h"
-#include "shell/qt/desktop_services/window_state.h"
-#include "shell/qt/page_api/shell_commands.h"
-#include "shell/qt/window/shell_page.h"
 #include "shell/qt/app/tray_icon.h"
+#include "shell/qt/desktop_services/window_state.h"
+#include "shell/qt/page_api/page_commands.h"
+#include "shell/qt/window/shell_page.h"
 #include "shell/qt/window/web_view_window.h"
 #include "web/url.h"
 
@@ -38,7 +38,7 @@ QtApp::QtApp(std::unique_ptr<context::AppContext> context, Admission admit, Invo
              std::vector<std::string> args)
     : context_(std::move(context)),
       routes_{std::move(admit), std::move(invoke_handler),
-              [this](CommandCall& call) { return run_shell_command(*this, call); }, {}},
+              [this](CommandCall& call) { return run_page_command(*this, call); }, {}},
       args_(std::move(args)),
       gui_(std::make_shared<GuiThread>()) {
   routes_.to_event_loop = [gui = gui_](std::function<void()> task) { gui->post(std::move(task)); };

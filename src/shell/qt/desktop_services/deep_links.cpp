@@ -12,13 +12,10 @@
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/posix/xdg/desktop_entries.h"
-#include "shell/page_call.h"
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
 namespace {
-
-constexpr std::string_view kDeepLinkKeyPrefix = "plugin:deep-link|";
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -249,17 +246,10 @@ Status DeepLinks::register_schemes() {
   return {};
 }
 
-std::optional<CommandResult> handle_deep_link_command(std::string_view key, const nlohmann::json&,
-                                               DeepLinkService* service) {
-  if (!key.starts_with(kDeepLinkKeyPrefix)) return std::nullopt;
-  const std::string_view command = key.substr(kDeepLinkKeyPrefix.size());
-  if (command != "get_current" || !service) {
-    return fail_command(not_available_text(key));
-  }
-  auto urls = service->current_urls();
-  if (!urls) return fail_command(std::move(urls).error());
-  if (!urls->has_value()) return CommandResult("null");
-  return CommandResult(json_list(**urls));
+CommandResult current_links_answer(DeepLinkService& service) {
+  BRENVO_TRY(const auto urls, service.current_urls());
+  if (!urls) return null_body();
+  return CommandResult(json_list(*urls));
 }
 
 }  // namespace brenvo::shell::qt

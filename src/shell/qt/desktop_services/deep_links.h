@@ -60,9 +60,7 @@ class DeepLinks final : public DeepLinkService {
   std::vector<std::string> current_;
 };
 
-// Answers the admitted `plugin:deep-link|…` keys: get_current gives the current URLs (a JSON
-// list) or null. Nothing for keys of other components.
-std::optional<CommandResult> handle_deep_link_command(std::string_view key, const nlohmann::json& args,
-                                               DeepLinkService* service);
+// The answer of the page's deepLink.getCurrent(): the current URLs as a JSON list, or null.
+CommandResult current_links_answer(DeepLinkService& service);
 
 }  // namespace brenvo::shell::qt

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "shell/page_call.h"
 
 namespace brenvo::shell::qt {
 
@@ -34,7 +33,6 @@ class NotificationSignals final : public QObject {
 
 namespace {
 
-constexpr std::string_view kNotificationKeyPrefix = "plugin:notification|";
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
@@ -265,7 +263,7 @@ Status NotificationService::show_now(page_api::PageNotification notification) {
 
 // ---- commands ----
 
-CommandResult NotificationService::notify(std::string_view command, const json& args) {
+CommandResult NotificationService::show_one(std::string_view command, const json& args) {
   auto read = page_api::read_notification_args(args, command);
   if (!read) return command_failure(std::move(read).error());
   auto admitted = book_.admit(std::move(*read));
@@ -275,7 +273,7 @@ CommandResult NotificationService::notify(std::string_view command, const json& 
   return to_json_text(id);
 }
 
-CommandResult NotificationService::batch(const json& args) {
+CommandResult NotificationService::batch(const json& args, const std::string&) {
   auto read = page_api::read_notification_batch(args);
   if (!read) return command_failure(std::move(read).error());
   // Every notification is checked before the first is shown.
@@ -315,54 +313,65 @@ CommandResult NotificationService::close_active(const std::optional<std::vector<
   return null_body();
 }
 
-std::optional<CommandResult> NotificationService::handle_command(std::string_view key, const json& args,
-                                                                 const std::string& webview) {
-  if (!key.starts_with(kNotificationKeyPrefix)) return std::nullopt;
-  const std::string_view command = key.substr(kNotificationKeyPrefix.size());
-  if (command == "is_permission_granted") return CommandResult("true");
-  if (command == "request_permission" || command == "permission_state" || command == "check_permissions") {
-    return CommandResult("\"granted\"");
-  }
-  if (command == "notify" || command == "show") return notify(command, args);
-  if (command == "batch") return batch(args);
-  if (command == "get_pending") return to_json_text(notification_list(book_.pending()));
-  if (command == "get_active") return to_json_text(notification_list(book_.active()));
-  if (command == "cancel" || command == "remove_active") {
-    auto ids = page_api::read_notification_ids(args, command);
-    if (!ids) return command_failure(std::move(ids).error());
-    if (command == "cancel" && book_.drop_pending(*ids) > 0) wake_schedule();
-    return close_active(*ids);
-  }
-  if (command == "register_action_types") {
-    auto types = page_api::read_action_types(args);
-    if (!types) return command_failure(std::move(types).error());
-    book_.register_action_types(std::move(*types));
-    return null_body();
-  }
-  if (command == "create_channel") {
-    auto channel = page_api::read_channel(args);
-    if (!channel) return command_failure(std::move(channel).error());
-    book_.put_channel(std::move(*channel));
-    return null_body();
-  }
-  if (command == "delete_channel") {
-    auto id = page_api::read_channel_id(args);
-    if (!id) return command_failure(std::move(id).error());
-    if (Status deleted = book_.delete_channel(*id); !deleted) return command_failure(deleted.error());
-    return null_body();
-  }
-  if (command == "list_channels") {
-    json list = json::array();
-    for (const auto& channel : book_.channels()) list.push_back(page_api::channel_json(channel));
-    return to_json_text(list);
-  }
-  if (command == "register_listener") {
-    auto kind = page_api::read_listener(args);
-    if (!kind) return command_failure(std::move(kind).error());
-    book_.add_listener(*kind, webview);
-    return null_body();
-  }
-  return fail_command(not_available_text(key));
+CommandResult NotificationService::is_permission_granted(const json&, const std::string&) {
+  return CommandResult("true");
+}
+
+CommandResult NotificationService::permission_state(const json&, const std::string&) {
+  return CommandResult("\"granted\"");
+}
+
+CommandResult NotificationService::notify(const json& args, const std::string&) { return show_one("notify", args); }
+
+CommandResult NotificationService::show(const json& args, const std::string&) { return show_one("show", args); }
+
+CommandResult NotificationService::get_pending(const json&, const std::string&) {
+  return to_json_text(notification_list(book_.pending()));
+}
+
+CommandResult NotificationService::get_active(const json&, const std::string&) {
+  return to_json_text(notification_list(book_.active()));
+}
+
+CommandResult NotificationService::cancel(const json& args, const std::string&) {
+  BRENVO_TRY(const auto ids, page_api::read_notification_ids(args, "cancel"));
+  if (book_.drop_pending(ids) > 0) wake_schedule();
+  return close_active(ids);
+}
+
+CommandResult NotificationService::remove_active(const json& args, const std::string&) {
+  BRENVO_TRY(const auto ids, page_api::read_notification_ids(args, "remove_active"));
+  return close_active(ids);
+}
+
+CommandResult NotificationService::register_action_types(const json& args, const std::string&) {
+  BRENVO_TRY(auto types, page_api::read_action_types(args));
+  book_.register_action_types(std::move(types));
+  return null_body();
+}
+
+CommandResult NotificationService::create_channel(const json& args, const std::string&) {
+  BRENVO_TRY(auto channel, page_api::read_channel(args));
+  book_.put_channel(std::move(channel));
+  return null_body();
+}
+
+CommandResult NotificationService::delete_channel(const json& args, const std::string&) {
+  BRENVO_TRY(const std::string id, page_api::read_channel_id(args));
+  BRENVO_TRY_STATUS(book_.delete_channel(id));
+  return null_body();
+}
+
+CommandResult NotificationService::list_channels(const json&, const std::string&) {
+  json list = json::array();
+  for (const auto& channel : book_.channels()) list.push_back(page_api::channel_json(channel));
+  return to_json_text(list);
+}
+
+CommandResult NotificationService::register_listener(const json& args, const std::string& webview) {
+  BRENVO_TRY(const page_api::NotificationListener kind, page_api::read_listener(args));
+  book_.add_listener(kind, webview);
+  return null_body();
 }
 
 // ---- the server's signals ----

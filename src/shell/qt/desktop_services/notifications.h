@@ -12,7 +12,7 @@
 // "notification://closed". Scheduled notifications wait on a thread of the service's own, which
 // shows each at its time while the program runs.
 //
-// Threads: made, shut down and ended on the GUI thread; handle_command may be called from any
+// Threads: made, shut down and ended on the GUI thread; the commands may be called from any
 // thread (command tasks, which may block up to kNotifyTimeout on the server).
 
 #include <chrono>
@@ -72,10 +72,28 @@ class NotificationService {
   // is let go. Later commands are refused.
   void shut_down();
 
-  // Answers the `plugin:notification|…` keys of a page in web view `webview`; nothing for keys of
-  // other components.
-  std::optional<CommandResult> handle_command(std::string_view key, const nlohmann::json& args,
-                                              const std::string& webview);
+  // The commands of the page namespace `notification`, for a page in web view `webview`, each on
+  // the call's JSON arguments, which it reads itself (page_api/notification_options.h).
+  using Command = CommandResult (NotificationService::*)(const nlohmann::json& args, const std::string& webview);
+  // true / "granted": the program's pages may always show notifications.
+  CommandResult is_permission_granted(const nlohmann::json& args, const std::string& webview);
+  CommandResult permission_state(const nlohmann::json& args, const std::string& webview);
+  // {options}: shows one now or keeps it for its time; answers its id.
+  CommandResult notify(const nlohmann::json& args, const std::string& webview);
+  CommandResult show(const nlohmann::json& args, const std::string& webview);
+  // {notifications}: all checked before the first is shown; answers their ids.
+  CommandResult batch(const nlohmann::json& args, const std::string& webview);
+  CommandResult get_pending(const nlohmann::json& args, const std::string& webview);
+  CommandResult get_active(const nlohmann::json& args, const std::string& webview);
+  // {notifications?}: the waiting ones (cancel only) and the shown ones among them go; all without.
+  CommandResult cancel(const nlohmann::json& args, const std::string& webview);
+  CommandResult remove_active(const nlohmann::json& args, const std::string& webview);
+  CommandResult register_action_types(const nlohmann::json& args, const std::string& webview);
+  CommandResult create_channel(const nlohmann::json& args, const std::string& webview);
+  CommandResult delete_channel(const nlohmann::json& args, const std::string& webview);
+  CommandResult list_channels(const nlohmann::json& args, const std::string& webview);
+  // {event}: "action" or "closed" reach `webview` from now on.
+  CommandResult register_listener(const nlohmann::json& args, const std::string& webview);
 
   // GUI thread: the server's signals.
   void on_action_invoked(std::uint32_t server_id, const std::string& action);
@@ -84,8 +102,7 @@ class NotificationService {
  private:
   struct Bus;
 
-  CommandResult notify(std::string_view command, const nlohmann::json& args);
-  CommandResult batch(const nlohmann::json& args);
+  CommandResult show_one(std::string_view command, const nlohmann::json& args);
   CommandResult close_active(const std::optional<std::vector<page_api::NotificationId>>& ids);
   // Shows an admitted notification now, or keeps it for its time.
   Status show_or_schedule(page_api::PageNotification notification);

@@ -14,7 +14,6 @@
 
 #include "formats/json.h"
 #include "platform/fs.h"
-#include "shell/page_call.h"
 #include "shell/window_fit.h"
 
 namespace brenvo::shell::qt {
@@ -22,7 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kWindowStateKeyPrefix = "plugin:window-state|";
 constexpr int kSaveDelayMs = 500;
 // Geometry beyond these bounds is not a window's: such an entry is read as damaged.
 constexpr std::int64_t kMaxCoordinate = 1'000'000;
@@ -311,37 +309,29 @@ Status WindowStateKeeper::write_file() {
   return {};
 }
 
-std::optional<CommandResult> WindowStateKeeper::handle_command(std::string_view key, const nlohmann::json& args) {
-  if (!key.starts_with(kWindowStateKeyPrefix)) return std::nullopt;
-  const std::string_view command = key.substr(kWindowStateKeyPrefix.size());
+CommandResult WindowStateKeeper::filename(const nlohmann::json&) {
+  return CommandResult(formats::to_json_string(kWindowStateFile));
+}
 
-  if (command == "filename") return CommandResult(formats::to_json_string(kWindowStateFile));
+CommandResult WindowStateKeeper::save_window_state(const nlohmann::json& args) {
+  BRENVO_TRY(const std::uint32_t flags, flags_arg(args, "save_window_state"));
+  for (const auto& [object, label] : labels_) capture(label, static_cast<const QWidget&>(*object), flags);
+  save_timer_->stop();
+  BRENVO_TRY_STATUS(write_file());
+  return null_body();
+}
 
-  if (command == "save_window_state") {
-    auto flags = flags_arg(args, command);
-    if (!flags) return fail_command(std::move(flags).error());
-    for (const auto& [object, label] : labels_) capture(label, static_cast<const QWidget&>(*object), *flags);
-    save_timer_->stop();
-    if (auto written = write_file(); !written) return fail_command(std::move(written).error());
-    return CommandResult("null");
+CommandResult WindowStateKeeper::restore_state(const nlohmann::json& args) {
+  BRENVO_TRY(const std::string label, label_arg(args, "restore_state"));
+  BRENVO_TRY(const std::uint32_t flags, flags_arg(args, "restore_state"));
+  QWidget* window = nullptr;
+  for (const auto& [object, tracked_label] : labels_) {
+    if (tracked_label == label) window = static_cast<QWidget*>(object);
   }
-
-  if (command == "restore_state") {
-    auto label = label_arg(args, command);
-    if (!label) return fail_command(std::move(label).error());
-    auto flags = flags_arg(args, command);
-    if (!flags) return fail_command(std::move(flags).error());
-    QWidget* window = nullptr;
-    for (const auto& [object, tracked_label] : labels_) {
-      if (tracked_label == *label) window = static_cast<QWidget*>(object);
-    }
-    if (!window) return fail_command("Couldn't find a window with label `" + *label + "`");
-    const auto saved = states_.find(*label);
-    if (saved != states_.end()) apply(saved->second, *window, *flags, /*live=*/true);
-    return CommandResult("null");
-  }
-
-  return fail_command(not_available_text(key));
+  if (!window) return fail_command("Couldn't find a window with label `" + label + "`");
+  const auto saved = states_.find(label);
+  if (saved != states_.end()) apply(saved->second, *window, flags, /*live=*/true);
+  return null_body();
 }
 
 }  // namespace brenvo::shell::qt

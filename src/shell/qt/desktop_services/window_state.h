@@ -79,9 +79,13 @@ class WindowStateKeeper {
   // Takes the state of every tracked window and writes the file; called at exit.
   void save_all();
 
-  // Answers the admitted `plugin:window-state|…` keys (filename, save_window_state,
-  // restore_state); nothing for keys of other components.
-  std::optional<CommandResult> handle_command(std::string_view key, const nlohmann::json& args);
+  // The commands of the page namespace `windowState`, each on the call's JSON arguments:
+  // the file's name; {flags?}: the state of every tracked window taken now and written;
+  // {label, flags?}: that window put back as its saved state says. Flags left out mean all.
+  using Command = CommandResult (WindowStateKeeper::*)(const nlohmann::json& args);
+  CommandResult filename(const nlohmann::json& args);
+  CommandResult save_window_state(const nlohmann::json& args);
+  CommandResult restore_state(const nlohmann::json& args);
 
   const std::string& file_path() const { return path_; }
   // The states as they would be written now.

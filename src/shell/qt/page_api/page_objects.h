@@ -18,9 +18,4 @@ inline page_api::ResourceOwner resource_owner(const QtApp& app, const CommandCal
   return {call.webview_label, app.page_document(call.webview_label)};
 }
 
-// Each answers the call exactly once (now or from its task).
-void run_image_command(QtApp& app, CommandCall& call);
-void run_menu_command(QtApp& app, CommandCall& call);
-void run_tray_command(QtApp& app, CommandCall& call);
-
 }  // namespace brenvo::shell::qt

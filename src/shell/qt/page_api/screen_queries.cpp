@@ -90,4 +90,15 @@ json theme_json() {
   return window < text ? "dark" : "light";
 }
 
+json physical_size_json(const QWidget& window, const QSize& size) {
+  const double ratio = window.devicePixelRatioF();
+  return {{"width", static_cast<int>(size.width() * ratio + 0.5)},
+          {"height", static_cast<int>(size.height() * ratio + 0.5)}};
+}
+
+json physical_position_json(const QWidget& window, const QPoint& point) {
+  const double ratio = window.devicePixelRatioF();
+  return {{"x", static_cast<int>(point.x() * ratio)}, {"y", static_cast<int>(point.y() * ratio)}};
+}
+
 }  // namespace brenvo::shell::qt

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+class QPoint;
 class QScreen;
+class QSize;
 class QWidget;
 
 namespace brenvo::shell::qt {
@@ -24,5 +26,9 @@ nlohmann::json monitor_from_point_json(double x, double y);
 nlohmann::json cursor_position_json();
 // "dark" or "light" from the desktop's palette, null when the desktop gives none.
 nlohmann::json theme_json();
+
+// {width, height} and {x, y} of a window's logical size or point, in its physical pixels.
+nlohmann::json physical_size_json(const QWidget& window, const QSize& size);
+nlohmann::json physical_position_json(const QWidget& window, const QPoint& point);
 
 }  // namespace brenvo::shell::qt

@@ -13,11 +13,11 @@
 #include <QWindow>
 
 #include "shell/qt/app/command_bridge.h"
-#include "shell/qt/window/first_paint.h"
 #include "shell/qt/app/icons.h"
-#include "shell/qt/window/keep_place.h"
 #include "shell/qt/app/local_scheme.h"
 #include "shell/qt/app/page_scripts.h"
+#include "shell/qt/window/first_paint.h"
+#include "shell/qt/window/keep_place.h"
 #include "shell/qt/window/pointer_move.h"
 #include "shell/qt/window/resize_edges.h"
 #include "shell/qt/window/screen_fit.h"

@@ -54,25 +54,17 @@ TEST(DeepLinks, LaterArgumentsAreRecordedAndAnnouncedAsAJsonList) {
   ASSERT_TRUE(urls.ok() && urls->has_value());
   EXPECT_EQ(urls->value().size(), 2u);
 
-  auto answer = testing::settled(handle_deep_link_command("plugin:deep-link|get_current", nlohmann::json::object(), &links));
-  ASSERT_TRUE(answer && answer->ok);
-  EXPECT_EQ(answer->body, payloads[0]);
+  const Answer answer = to_answer(current_links_answer(links));
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.body, payloads[0]);
 }
 
-TEST(DeepLinks, PageKeys) {
+TEST(DeepLinks, ALaunchWithoutLinksAnswersNull) {
   FakeApp app;
   DeepLinks links(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
-  auto current = testing::settled(handle_deep_link_command("plugin:deep-link|get_current", {}, &links));
-  ASSERT_TRUE(current);
-  EXPECT_TRUE(current->ok);
-  EXPECT_EQ(current->body, "null");
-
-  auto other = testing::settled(handle_deep_link_command("plugin:deep-link|register", {{"protocol", "x"}}, &links));
-  ASSERT_TRUE(other);
-  EXPECT_FALSE(other->ok);
-  EXPECT_EQ(other->body, "Command plugin:deep-link|register is not available in this shell");
-
-  EXPECT_FALSE(handle_deep_link_command("plugin:window|show", {}, &links));
+  const Answer current = to_answer(current_links_answer(links));
+  EXPECT_TRUE(current.ok);
+  EXPECT_EQ(current.body, "null");
 }
 
 TEST(DeepLinks, SchemesComeFromThePluginSettings) {

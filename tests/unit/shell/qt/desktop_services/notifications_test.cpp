@@ -31,11 +31,11 @@ using namespace std::chrono_literals;
 
 // Runs one command of a page in web view "main" on a worker, as the shell does, while this
 // thread serves the bus.
-std::optional<Answer> run_command(NotificationService& service, std::string_view key, const json& args,
-                                  const std::string& webview = "main") {
-  auto done = std::async(std::launch::async, [&] { return service.handle_command(key, args, webview); });
-  EXPECT_TRUE(pump_until([&] { return done.wait_for(0s) == std::future_status::ready; }, 10s)) << key;
-  return testing::settled(done.get());
+std::optional<Answer> run_command(NotificationService& service, NotificationService::Command command,
+                                  const json& args, const std::string& webview = "main") {
+  auto done = std::async(std::launch::async, [&] { return (service.*command)(args, webview); });
+  EXPECT_TRUE(pump_until([&] { return done.wait_for(0s) == std::future_status::ready; }, 10s)) << args.dump();
+  return to_answer(done.get());
 }
 
 struct Delivered {
@@ -60,30 +60,26 @@ TEST(Notifications, PermissionIsGrantedAndTheTablesStartEmpty) {
   TempFolder folder;
   RecordingService recording("unix:path=" + folder.file("no-bus-here"));
   NotificationService& service = recording.service;
+  using N = NotificationService;
   const struct {
-    const char* key;
+    const char* name;
+    N::Command command;
     const char* body;
   } answers[] = {
-      {"plugin:notification|is_permission_granted", "true"},
-      {"plugin:notification|request_permission", "\"granted\""},
-      {"plugin:notification|permission_state", "\"granted\""},
-      {"plugin:notification|check_permissions", "\"granted\""},
-      {"plugin:notification|get_pending", "[]"},
-      {"plugin:notification|get_active", "[]"},
-      {"plugin:notification|list_channels", "[]"},
-      {"plugin:notification|cancel", "null"},
-      {"plugin:notification|remove_active", "null"},
+      {"is_permission_granted", &N::is_permission_granted, "true"},
+      {"permission_state", &N::permission_state, "\"granted\""},
+      {"get_pending", &N::get_pending, "[]"},
+      {"get_active", &N::get_active, "[]"},
+      {"list_channels", &N::list_channels, "[]"},
+      {"cancel", &N::cancel, "null"},
+      {"remove_active", &N::remove_active, "null"},
   };
   for (const auto& expected : answers) {
-    auto answer = run_command(service, expected.key, json::object());
-    ASSERT_TRUE(answer) << expected.key;
-    EXPECT_TRUE(answer->ok) << expected.key;
-    EXPECT_EQ(answer->body, expected.body) << expected.key;
+    auto answer = run_command(service, expected.command, json::object());
+    ASSERT_TRUE(answer) << expected.name;
+    EXPECT_TRUE(answer->ok) << expected.name;
+    EXPECT_EQ(answer->body, expected.body) << expected.name;
   }
-  auto unknown = run_command(service, "plugin:notification|snooze", json::object());
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->body, "Command plugin:notification|snooze is not available in this shell");
-  EXPECT_FALSE(service.handle_command("plugin:window|show", json::object(), "main"));
 }
 
 TEST(Notifications, ChannelsAndActionTypesAreKeptWithoutTheDesktop) {
@@ -91,34 +87,35 @@ TEST(Notifications, ChannelsAndActionTypesAreKeptWithoutTheDesktop) {
   TempFolder folder;
   RecordingService recording("unix:path=" + folder.file("no-bus-here"));
   NotificationService& service = recording.service;
+  using N = NotificationService;
   const struct {
-    const char* key;
+    N::Command command;
     const char* args;
     bool ok;
     const char* body;
   } steps[] = {
-      {"create_channel", R"({"id": "inbox", "name": "Inbox", "importance": 4})", true, "null"},
-      {"create_channel", R"({"id": "inbox"})", false, "invalid args `channel` for command `create_channel`: `name` is missing"},
-      {"list_channels", "{}", true, R"([{"description":"","id":"inbox","importance":4,"name":"Inbox"}])"},
-      {"delete_channel", R"({"id": "inbox"})", true, "null"},
-      {"delete_channel", R"({"id": "inbox"})", false, "There is no notification channel `inbox`"},
-      {"register_action_types", R"({"types": [{"id": "mail", "actions": [{"id": "reply", "title": "Reply"}]}]})", true, "null"},
-      {"register_action_types", R"({"types": {"id": "mail"}})", false,
+      {&N::create_channel, R"({"id": "inbox", "name": "Inbox", "importance": 4})", true, "null"},
+      {&N::create_channel, R"({"id": "inbox"})", false, "invalid args `channel` for command `create_channel`: `name` is missing"},
+      {&N::list_channels, "{}", true, R"([{"description":"","id":"inbox","importance":4,"name":"Inbox"}])"},
+      {&N::delete_channel, R"({"id": "inbox"})", true, "null"},
+      {&N::delete_channel, R"({"id": "inbox"})", false, "There is no notification channel `inbox`"},
+      {&N::register_action_types, R"({"types": [{"id": "mail", "actions": [{"id": "reply", "title": "Reply"}]}]})", true, "null"},
+      {&N::register_action_types, R"({"types": {"id": "mail"}})", false,
        "invalid args `types` for command `register_action_types`: invalid type: map, expected a sequence"},
-      {"register_listener", R"({"event": "action"})", true, "null"},
-      {"register_listener", R"({})", false,
+      {&N::register_listener, R"({"event": "action"})", true, "null"},
+      {&N::register_listener, R"({})", false,
        "invalid args `event` for command `register_listener`: null, expected \"action\" or \"closed\""},
       // What a notification names is checked before the desktop is asked.
-      {"notify", R"({"options": {"title": "t", "channelId": "inbox"}})", false,
+      {&N::notify, R"({"options": {"title": "t", "channelId": "inbox"}})", false,
        "There is no notification channel `inbox`: create it first"},
-      {"cancel", R"({"notifications": "all"})", false,
+      {&N::cancel, R"({"notifications": "all"})", false,
        "invalid args `notifications` for command `cancel`: invalid type: string \"all\", expected a sequence of ids"},
   };
   for (const auto& step : steps) {
-    auto answer = run_command(service, std::string("plugin:notification|") + step.key, json::parse(step.args));
-    ASSERT_TRUE(answer) << step.key;
-    EXPECT_EQ(answer->ok, step.ok) << step.key << " " << step.args;
-    EXPECT_EQ(answer->body, step.body) << step.key << " " << step.args;
+    auto answer = run_command(service, step.command, json::parse(step.args));
+    ASSERT_TRUE(answer) << step.args;
+    EXPECT_EQ(answer->ok, step.ok) << step.args;
+    EXPECT_EQ(answer->body, step.body) << step.args;
   }
 }
 
@@ -137,7 +134,7 @@ TEST(Notifications, ArgumentsThatAreNoNotificationAreRefusedBeforeTheBus) {
       {json::array(), "invalid args `options` for command `notify`: invalid type: sequence, expected a map"},
   };
   for (const auto& c : cases) {
-    auto answer = run_command(recording.service, "plugin:notification|notify", c.args);
+    auto answer = run_command(recording.service, &NotificationService::notify, c.args);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->body, c.failure) << c.args.dump();
@@ -149,20 +146,20 @@ TEST(Notifications, NotifyWithoutASessionBusFailsClearly) {
   TempFolder folder;
   EnvGuard no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.file("no-bus-here"));
   RecordingService recording("");
-  for (const char* key : {"plugin:notification|notify", "plugin:notification|show"}) {
-    auto answer = run_command(recording.service, key, {{"options", {{"title", "New mail"}}}});
+  for (const NotificationService::Command command : {&NotificationService::notify, &NotificationService::show}) {
+    auto answer = run_command(recording.service, command, {{"options", {{"title", "New mail"}}}});
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_TRUE(answer->body.starts_with("Notifications are not available: there is no session bus"))
         << answer->body;
   }
-  auto batch = run_command(recording.service, "plugin:notification|batch",
+  auto batch = run_command(recording.service, &NotificationService::batch,
                            {{"notifications", {{{"title", "a"}}, {{"title", "b"}}}}});
   ASSERT_TRUE(batch);
   EXPECT_TRUE(batch->body.starts_with("Notification 1 of 2 was not shown (0 were): Notifications are not available"))
       << batch->body;
   // Nothing is left behind as shown, and the ids are free again.
-  EXPECT_EQ(run_command(recording.service, "plugin:notification|get_active", json::object())->body, "[]");
+  EXPECT_EQ(run_command(recording.service, &NotificationService::get_active, json::object())->body, "[]");
 }
 
 // A notification server on a private bus, answering on the GUI thread. Notify answers ids from
@@ -306,9 +303,9 @@ TEST_F(PrivateBus, NoNotificationServerOnTheBusFailsClearly) {
   EXPECT_EQ(shown.error(), "Notifications are not available: no notification server runs on the session bus");
 }
 
-std::optional<Answer> notification_command(NotificationService& service, const std::string& command,
+std::optional<Answer> notification_command(NotificationService& service, NotificationService::Command command,
                                            const char* args, const std::string& webview = "main") {
-  return run_command(service, "plugin:notification|" + command, json::parse(args), webview);
+  return run_command(service, command, json::parse(args), webview);
 }
 
 TEST_F(PrivateBus, AnActionTheUserPicksReachesTheWebViewsThatRegisteredAndAClosingEndsTheNotification) {
@@ -316,21 +313,21 @@ TEST_F(PrivateBus, AnActionTheUserPicksReachesTheWebViewsThatRegisteredAndAClosi
   serve(server);
   RecordingService recording(address_);
   NotificationService& service = recording.service;
-  ASSERT_TRUE(notification_command(service, "register_action_types",
+  ASSERT_TRUE(notification_command(service, &NotificationService::register_action_types,
                                    R"({"types": [{"id": "mail", "actions": [{"id": "reply", "title": "Reply"},
                                        {"id": "archive", "title": "Archive"}]}]})")->ok);
-  ASSERT_TRUE(notification_command(service, "register_listener", R"({"event": "action"})", "main")->ok);
-  ASSERT_TRUE(notification_command(service, "register_listener", R"({"event": "closed"})", "main")->ok);
-  ASSERT_TRUE(notification_command(service, "register_listener", R"({"event": "closed"})", "oauth")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::register_listener, R"({"event": "action"})", "main")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::register_listener, R"({"event": "closed"})", "main")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::register_listener, R"({"event": "closed"})", "oauth")->ok);
 
-  auto shown = notification_command(service, "notify",
+  auto shown = notification_command(service, &NotificationService::notify,
                                     R"({"options": {"title": "New mail", "actionTypeId": "mail", "extra": {"uid": 5}}})");
   ASSERT_TRUE(shown && shown->ok) << shown->body;
   EXPECT_EQ(shown->body, "1") << "the page's id of the notification";
   ASSERT_EQ(server.calls.size(), 1u);
   EXPECT_EQ(server.calls[0][5].toStringList(),
             (QStringList{"default", "Open", "reply", "Reply", "archive", "Archive"}));
-  EXPECT_EQ(notification_command(service, "get_active", "{}")->body,
+  EXPECT_EQ(notification_command(service, &NotificationService::get_active, "{}")->body,
             R"([{"actionTypeId":"mail","body":"","extra":{"uid":5},"id":1,"title":"New mail"}])");
 
   emit_signal("ActionInvoked", {QVariant::fromValue(99u), QStringLiteral("reply")});  // another program's
@@ -352,7 +349,7 @@ TEST_F(PrivateBus, AnActionTheUserPicksReachesTheWebViewsThatRegisteredAndAClosi
   }
   EXPECT_EQ(recording.delivered[1].webview, "main");
   EXPECT_EQ(recording.delivered[2].webview, "oauth");
-  EXPECT_EQ(notification_command(service, "get_active", "{}")->body, "[]");
+  EXPECT_EQ(notification_command(service, &NotificationService::get_active, "{}")->body, "[]");
 }
 
 TEST_F(PrivateBus, CancelAndRemoveActiveCloseWhatIsShownAndAShownIdIsReplaced) {
@@ -360,25 +357,25 @@ TEST_F(PrivateBus, CancelAndRemoveActiveCloseWhatIsShownAndAShownIdIsReplaced) {
   serve(server);
   RecordingService recording(address_);
   NotificationService& service = recording.service;
-  auto ids = notification_command(service, "batch",
+  auto ids = notification_command(service, &NotificationService::batch,
                                   R"({"notifications": [{"title": "a"}, {"title": "b", "id": 40}, {"title": "c"}]})");
   ASSERT_TRUE(ids && ids->ok) << ids->body;
   EXPECT_EQ(ids->body, "[1,40,2]");
   EXPECT_TRUE(server.calls[0][5].toStringList().isEmpty()) << "no actions where the server shows none";
   // Shown again under its id: the desktop replaces it in place.
-  ASSERT_TRUE(notification_command(service, "notify", R"({"options": {"title": "b, updated", "id": 40}})")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::notify, R"({"options": {"title": "b, updated", "id": 40}})")->ok);
   ASSERT_EQ(server.calls.size(), 4u);
   EXPECT_EQ(server.calls[3][1].toUInt(), 8u);
-  EXPECT_EQ(notification_command(service, "get_active", "{}")->body,
+  EXPECT_EQ(notification_command(service, &NotificationService::get_active, "{}")->body,
             R"([{"body":"","id":1,"title":"a"},{"body":"","id":2,"title":"c"},{"body":"","id":40,"title":"b, updated"}])");
 
-  ASSERT_TRUE(notification_command(service, "cancel", R"({"notifications": [40, {"id": 77}]})")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::cancel, R"({"notifications": [40, {"id": 77}]})")->ok);
   EXPECT_EQ(server.closed, (std::vector<uint>{8u}));
-  ASSERT_TRUE(notification_command(service, "remove_active", "{}")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::remove_active, "{}")->ok);
   EXPECT_EQ(server.closed, (std::vector<uint>{8u, 7u, 9u}));
-  EXPECT_EQ(notification_command(service, "get_active", "{}")->body, "[]");
+  EXPECT_EQ(notification_command(service, &NotificationService::get_active, "{}")->body, "[]");
   // The server's own report of those closings reaches no page: the page closed them itself.
-  ASSERT_TRUE(notification_command(service, "register_listener", R"({"event": "closed"})")->ok);
+  ASSERT_TRUE(notification_command(service, &NotificationService::register_listener, R"({"event": "closed"})")->ok);
   emit_signal("NotificationClosed", {QVariant::fromValue(7u), QVariant::fromValue(3u)});
   pump_for(200ms);
   EXPECT_TRUE(recording.delivered.empty());
@@ -394,23 +391,23 @@ TEST_F(PrivateBus, AScheduledNotificationWaitsForItsTimeAndACancelledOneNeverCom
   const std::string soon = R"({"options": {"title": "soon", "schedule": {"at": )" + std::to_string(now + 1500) + "}}}";
   const std::string later = R"({"options": {"title": "later", "schedule": {"at": )" + std::to_string(now + 60000) + "}}}";
   const std::string past = R"({"options": {"title": "past", "schedule": {"at": )" + std::to_string(now - 60000) + "}}}";
-  ASSERT_EQ(notification_command(service, "notify", soon.c_str())->body, "1");
-  ASSERT_EQ(notification_command(service, "notify", later.c_str())->body, "2");
-  EXPECT_EQ(notification_command(service, "get_pending", "{}")->body,
+  ASSERT_EQ(notification_command(service, &NotificationService::notify, soon.c_str())->body, "1");
+  ASSERT_EQ(notification_command(service, &NotificationService::notify, later.c_str())->body, "2");
+  EXPECT_EQ(notification_command(service, &NotificationService::get_pending, "{}")->body,
             R"([{"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) +
                 R"(},"title":"soon"},{"body":"","id":2,"schedule":{"at":)" + std::to_string(now + 60000) +
                 R"(},"title":"later"}])");
   // A time already past is shown at once.
-  ASSERT_EQ(notification_command(service, "notify", past.c_str())->body, "3");
+  ASSERT_EQ(notification_command(service, &NotificationService::notify, past.c_str())->body, "3");
   ASSERT_EQ(server.calls.size(), 1u);
   EXPECT_EQ(server.calls[0][3].toString(), "past");
   // One shown now under the id of a waiting one takes its place.
   const std::string waiting = R"({"options": {"title": "waiting", "id": 9, "schedule": {"at": )" +
                               std::to_string(now + 60000) + "}}}";
-  ASSERT_EQ(notification_command(service, "notify", waiting.c_str())->body, "9");
-  ASSERT_EQ(notification_command(service, "notify", R"({"options": {"title": "now instead", "id": 9}})")->body, "9");
-  ASSERT_TRUE(notification_command(service, "cancel", R"({"notifications": [2]})")->ok);
-  EXPECT_EQ(notification_command(service, "get_pending", "{}")->body,
+  ASSERT_EQ(notification_command(service, &NotificationService::notify, waiting.c_str())->body, "9");
+  ASSERT_EQ(notification_command(service, &NotificationService::notify, R"({"options": {"title": "now instead", "id": 9}})")->body, "9");
+  ASSERT_TRUE(notification_command(service, &NotificationService::cancel, R"({"notifications": [2]})")->ok);
+  EXPECT_EQ(notification_command(service, &NotificationService::get_pending, "{}")->body,
             R"([{"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) + R"(},"title":"soon"}])");
 
   ASSERT_TRUE(pump_until([&] { return server.calls.size() == 3; }, 5s));
@@ -420,9 +417,9 @@ TEST_F(PrivateBus, AScheduledNotificationWaitsForItsTimeAndACancelledOneNeverCom
   const std::string active = R"([{"body":"","id":3,"title":"past"},{"body":"","id":9,"title":"now instead"},)"
                              R"({"body":"","id":1,"schedule":{"at":)" + std::to_string(now + 1500) +
                              R"(},"title":"soon"}])";
-  ASSERT_TRUE(pump_until([&] { return notification_command(service, "get_active", "{}")->body == active; }))
-      << notification_command(service, "get_active", "{}")->body;
-  EXPECT_EQ(notification_command(service, "get_pending", "{}")->body, "[]");
+  ASSERT_TRUE(pump_until([&] { return notification_command(service, &NotificationService::get_active, "{}")->body == active; }))
+      << notification_command(service, &NotificationService::get_active, "{}")->body;
+  EXPECT_EQ(notification_command(service, &NotificationService::get_pending, "{}")->body, "[]");
   EXPECT_TRUE(server.closed.empty()) << "a pending notification is dropped, not closed";
 }
 

@@ -22,10 +22,6 @@
 namespace brenvo::testing {
 
 // A service's command outcome as the page would get it.
-inline std::optional<shell::Answer> settled(std::optional<shell::CommandResult> result) {
-  if (!result) return std::nullopt;
-  return shell::to_answer(std::move(*result));
-}
 
 // Made once and kept to the end of the process: the services need an event loop, windows need
 // a QApplication.

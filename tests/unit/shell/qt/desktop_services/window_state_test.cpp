@@ -172,57 +172,50 @@ TEST_F(WindowStateTest, ADestroyedWindowKeepsItsEntry) {
   EXPECT_EQ(saved().count("oauth"), 1u);
 }
 
-TEST_F(WindowStateTest, PageKeys) {
+TEST_F(WindowStateTest, PageCommands) {
   WindowStateKeeper keeper(app_folder());
   QWidget window;
   window.setGeometry(20, 30, 400, 300);
   keeper.track("main", window);
 
-  auto filename = testing::settled(keeper.handle_command("plugin:window-state|filename", nlohmann::json::object()));
-  ASSERT_TRUE(filename && filename->ok);
-  EXPECT_EQ(filename->body, "\".window-state.json\"");
+  const Answer filename = to_answer(keeper.filename(nlohmann::json::object()));
+  ASSERT_TRUE(filename.ok);
+  EXPECT_EQ(filename.body, "\".window-state.json\"");
 
   // Saving the size alone leaves the saved position as it was. (A hidden window reports no
   // moves of its own, so only the page's call takes its state.)
   keeper.save_all();
   window.setGeometry(80, 90, 500, 350);
-  auto size_only = testing::settled(keeper.handle_command("plugin:window-state|save_window_state", {{"flags", kStateSize}}));
-  ASSERT_TRUE(size_only && size_only->ok) << size_only->body;
+  const Answer size_only = to_answer(keeper.save_window_state({{"flags", kStateSize}}));
+  ASSERT_TRUE(size_only.ok) << size_only.body;
   EXPECT_EQ(saved().at("main"), (WindowState{20, 30, 500, 350, false, false, true, false}));
 
   // The window is put back where its state says; it stays hidden, as visibility is not asked for.
-  auto restored = testing::settled(keeper.handle_command("plugin:window-state|restore_state",
-                                        {{"label", "main"}, {"flags", kStateSize | kStatePosition}}));
-  ASSERT_TRUE(restored && restored->ok) << restored->body;
+  const Answer restored = to_answer(keeper.restore_state({{"label", "main"}, {"flags", kStateSize | kStatePosition}}));
+  ASSERT_TRUE(restored.ok) << restored.body;
   EXPECT_EQ(window.geometry(), QRect(20, 30, 500, 350));
   EXPECT_FALSE(window.isVisible());
 
   const struct {
-    const char* key;
+    WindowStateKeeper::Command command;
     nlohmann::json args;
     const char* failure;
   } refusals[] = {
-      {"plugin:window-state|restore_state",
-       {{"label", "nowhere"}},
-       "Couldn't find a window with label `nowhere`"},
-      {"plugin:window-state|restore_state", nlohmann::json::object(),
+      {&WindowStateKeeper::restore_state, {{"label", "nowhere"}}, "Couldn't find a window with label `nowhere`"},
+      {&WindowStateKeeper::restore_state, nlohmann::json::object(),
        "invalid args `label` for command `restore_state`: command restore_state missing required key label"},
-      {"plugin:window-state|save_window_state",
+      {&WindowStateKeeper::save_window_state,
        {{"flags", "all"}},
        "invalid args `flags` for command `save_window_state`: invalid type: string \"all\", expected u32"},
-      {"plugin:window-state|save_window_state",
+      {&WindowStateKeeper::save_window_state,
        {{"flags", -1}},
        "invalid args `flags` for command `save_window_state`: invalid type: integer `-1`, expected u32"},
-      {"plugin:window-state|forget", nlohmann::json::object(),
-       "Command plugin:window-state|forget is not available in this shell"},
   };
   for (const auto& refusal : refusals) {
-    auto answer = testing::settled(keeper.handle_command(refusal.key, refusal.args));
-    ASSERT_TRUE(answer) << refusal.key;
-    EXPECT_FALSE(answer->ok);
-    EXPECT_EQ(answer->body, refusal.failure);
+    const Answer answer = to_answer((keeper.*refusal.command)(refusal.args));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.body, refusal.failure);
   }
-  EXPECT_FALSE(keeper.handle_command("plugin:window|show", {}));
 }
 
 }  // namespace

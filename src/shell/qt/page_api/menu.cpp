@@ -14,10 +14,11 @@
 
 #include "shell/command_frame.h"
 #include "shell/page_api/object_args.h"
+#include "shell/qt/app/qt_app.h"
+#include "shell/qt/page_api/page_commands.h"
 #include "shell/qt/page_api/page_images.h"
 #include "shell/qt/page_api/page_menus.h"
 #include "shell/qt/page_api/page_objects.h"
-#include "shell/qt/app/qt_app.h"
 #include "shell/qt/window/web_view_window.h"
 
 namespace brenvo::shell::qt {
@@ -81,25 +82,19 @@ std::shared_ptr<MenuBars> menu_bars(QtApp& app) {
   return bars;
 }
 
-const json& args_of(const CommandCall& call) {
-  static const json kNoArgs = json::object();
-  const auto* args = std::get_if<json>(&call.args);
-  return args ? *args : kNoArgs;
-}
-
 json entry_json(const MenuEntry& entry) {
   return {{"rid", entry.rid}, {"kind", page_api::menu_entry_kind_name(entry.kind)}, {"id", entry.id}};
 }
 
 Result<std::shared_ptr<MenuEntry>, CommandError> owned_entry(QtApp& app, const CommandCall& call, ResourceId rid) {
-  auto entry = app.page_resources().get_owned<MenuEntry>(resource_owner(app, call), rid, page_api::kMenuKind);
-  if (!entry) return fail_command(entry.error());
-  return std::move(entry).value();
+  BRENVO_TRY(std::shared_ptr<MenuEntry> entry,
+             app.page_resources().get_owned<MenuEntry>(resource_owner(app, call), rid, page_api::kMenuKind));
+  return entry;
 }
 
 Result<std::shared_ptr<MenuEntry>, CommandError> entry_arg(QtApp& app, const CommandCall& call,
                                                            std::string_view command, std::string_view key = "rid") {
-  BRENVO_TRY(const ResourceId rid, page_api::rid_arg(args_of(call), command, key));
+  BRENVO_TRY(const ResourceId rid, page_api::rid_arg(call_args(call), command, key));
   return owned_entry(app, call, rid);
 }
 
@@ -151,7 +146,7 @@ void run_predefined(QtApp& app, const std::string& owner, PredefinedItem item) {
   }
 }
 
-Status set_icon(QtApp& app, const CommandCall& call, MenuEntry& entry, std::optional<ResourceId> icon) {
+Status set_entry_icon(QtApp& app, const CommandCall& call, MenuEntry& entry, std::optional<ResourceId> icon) {
   if (!icon) {
     entry.icon.reset();
     entry.item_action()->setIcon(QIcon());
@@ -189,7 +184,7 @@ Result<std::shared_ptr<MenuEntry>, CommandError> build_entry(QtApp& app, const C
     action->setChecked(options.checked);
   }
   if (options.accelerator) action->setShortcut(QKeySequence::fromString(QString::fromStdString(*options.accelerator)));
-  if (Status icon = set_icon(app, call, *entry, options.icon); !icon) return fail_command(icon.error());
+  BRENVO_TRY_STATUS(set_entry_icon(app, call, *entry, options.icon));
   for (const page_api::MenuChild& child : options.items) {
     std::shared_ptr<MenuEntry> made_child;
     if (const auto* rid = std::get_if<ResourceId>(&child)) {
@@ -197,7 +192,7 @@ Result<std::shared_ptr<MenuEntry>, CommandError> build_entry(QtApp& app, const C
     } else {
       BRENVO_TRY(made_child, build_entry(app, call, *std::get<std::shared_ptr<MenuEntryOptions>>(child), made));
     }
-    if (Status fits = entry->may_hold(*made_child); !fits) return fail_command(fits.error());
+    BRENVO_TRY_STATUS(entry->may_hold(*made_child));
     insert_entry(*entry, entry->entries().size(), std::move(made_child));
   }
   made.push_back(entry);
@@ -231,7 +226,7 @@ Status keep_entries(QtApp& app, const CommandCall& call, const std::vector<std::
 CommandResult make_entry(QtApp& app, const CommandCall& call, const MenuEntryOptions& options) {
   std::vector<std::shared_ptr<MenuEntry>> made;
   BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, build_entry(app, call, options, made));
-  if (Status kept = keep_entries(app, call, made); !kept) return fail_command(kept.error());
+  BRENVO_TRY_STATUS(keep_entries(app, call, made));
   return to_json_text(json{{"rid", entry->rid}, {"id", entry->id}});
 }
 
@@ -263,14 +258,19 @@ MenuEntryOptions default_menu() {
   return menu;
 }
 
-CommandResult add_entries(QtApp& app, const CommandCall& call, std::string_view command) {
+// Where append, prepend and insert put the entries they are given.
+enum class AddAt { End, Start, Position };
+
+CommandResult add_entries(QtApp& app, const CommandCall& call, AddAt at) {
+  const std::string_view command = at == AddAt::End ? "append" : at == AddAt::Start ? "prepend" : "insert";
   BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
-  BRENVO_TRY(const std::vector<ResourceId> rids, page_api::menu_items_arg(args_of(call), command));
+  BRENVO_TRY(const std::vector<ResourceId> rids, page_api::menu_items_arg(call_args(call), command));
   std::size_t position = 0;
-  if (command == "append") position = menu->entries().size();
-  if (command == "insert") {
-    BRENVO_TRY(const std::uint64_t at, page_api::count_arg(args_of(call), command, "position", menu->entries().size()));
-    position = static_cast<std::size_t>(at);
+  if (at == AddAt::End) position = menu->entries().size();
+  if (at == AddAt::Position) {
+    BRENVO_TRY(const std::uint64_t chosen,
+               page_api::count_arg(call_args(call), command, "position", menu->entries().size()));
+    position = static_cast<std::size_t>(chosen);
   }
   if (menu->entries().size() + rids.size() > page_api::kMaxMenuEntries) {
     return fail_command("A menu holds at most " + std::to_string(page_api::kMaxMenuEntries) + " entries");
@@ -278,7 +278,7 @@ CommandResult add_entries(QtApp& app, const CommandCall& call, std::string_view 
   std::vector<std::shared_ptr<MenuEntry>> children;
   for (ResourceId rid : rids) {
     BRENVO_TRY(std::shared_ptr<MenuEntry> child, owned_entry(app, call, rid));
-    if (Status fits = menu->may_hold(*child); !fits) return fail_command(fits.error());
+    BRENVO_TRY_STATUS(menu->may_hold(*child));
     if (std::find(children.begin(), children.end(), child) != children.end()) {
       return fail_command("Menu entry " + std::to_string(rid) + " is named twice");
     }
@@ -294,9 +294,21 @@ CommandResult remove_entry_at(MenuEntry& menu, std::size_t position) {
   return to_json_text(entry_json(*removed));
 }
 
-CommandResult popup(QtApp& app, const CommandCall& call) {
+CommandResult new_menu(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const MenuEntryOptions options, page_api::menu_entry_from_new_args(call_args(call)));
+  return make_entry(app, call, options);
+}
+
+CommandResult create_default(QtApp& app, CommandCall& call) { return make_entry(app, call, default_menu()); }
+
+template <AddAt At>
+CommandResult add(QtApp& app, CommandCall& call) {
+  return add_entries(app, call, At);
+}
+
+CommandResult popup(QtApp& app, CommandCall& call) {
   BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "popup"));
-  const json& args = args_of(call);
+  const json& args = call_args(call);
   WebViewWindow* window = nullptr;
   if (const json* label = page_api::find_arg(args, "window"); label && label->is_string()) {
     window = app.window_widget(label->get<std::string>());
@@ -317,114 +329,151 @@ CommandResult popup(QtApp& app, const CommandCall& call) {
   return null_body();
 }
 
-CommandResult set_as_menu(QtApp& app, const CommandCall& call, bool for_app) {
-  const std::string_view command = for_app ? "set_as_app_menu" : "set_as_window_menu";
-  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
+CommandResult set_as_app_menu(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "set_as_app_menu"));
   const auto bars = menu_bars(app);
-  std::shared_ptr<MenuEntry> previous;
-  if (for_app) {
-    previous = bars->app.lock();
-    bars->app = menu;
-  } else {
-    std::string label = call.window ? call.window->label : call.webview_label;
-    BRENVO_TRY(const std::optional<std::string> named, page_api::optional_text_arg(args_of(call), command, "window"));
-    if (named) {
-      if (!app.window_widget(*named)) return fail_command("window not found");
-      label = *named;
-    }
-    previous = bars->windows[label].lock();
-    bars->windows[label] = menu;
-  }
+  const std::shared_ptr<MenuEntry> previous = bars->app.lock();
+  bars->app = menu;
   return previous ? to_json_text(entry_json(*previous)) : null_body();
 }
 
-CommandResult menu_command(QtApp& app, CommandCall& call) {
-  const std::string_view command = std::string_view(call.name).substr(std::string_view("plugin:menu|").size());
-  const json& args = args_of(call);
-  if (command == "new") {
-    BRENVO_TRY(const MenuEntryOptions options, page_api::menu_entry_from_new_args(args));
-    return make_entry(app, call, options);
+CommandResult set_as_window_menu(QtApp& app, CommandCall& call) {
+  constexpr std::string_view kCommand = "set_as_window_menu";
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, kCommand));
+  std::string label = call.window ? call.window->label : call.webview_label;
+  BRENVO_TRY(const std::optional<std::string> named, page_api::optional_text_arg(call_args(call), kCommand, "window"));
+  if (named) {
+    if (!app.window_widget(*named)) return fail_command("window not found");
+    label = *named;
   }
-  if (command == "create_default") return make_entry(app, call, default_menu());
-  if (command == "append" || command == "prepend" || command == "insert") return add_entries(app, call, command);
-  if (command == "popup") return popup(app, call);
-  if (command == "set_as_app_menu") return set_as_menu(app, call, true);
-  if (command == "set_as_window_menu") return set_as_menu(app, call, false);
-  if (command == "items") {
-    BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
-    json items = json::array();
-    for (const auto& entry : menu->entries()) items.push_back(entry_json(*entry));
-    return to_json_text(items);
-  }
-  if (command == "remove") {
-    BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
-    BRENVO_TRY(const std::shared_ptr<MenuEntry> item, entry_arg(app, call, command, "item"));
-    const auto& entries = menu->entries();
-    const auto found = std::find(entries.begin(), entries.end(), item);
-    if (found == entries.end()) return fail_command("Menu entry " + std::to_string(item->rid) + " is not in this menu");
-    BRENVO_TRY_STATUS(remove_entry_at(*menu, static_cast<std::size_t>(found - entries.begin())));
-    return null_body();
-  }
-  if (command == "remove_at") {
-    BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
-    BRENVO_TRY(const std::uint64_t position, page_api::count_arg(args, command, "position", page_api::kMaxMenuEntries));
-    if (position >= menu->entries().size()) return null_body();
-    return remove_entry_at(*menu, static_cast<std::size_t>(position));
-  }
-  if (command == "get") {
-    BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, command));
-    BRENVO_TRY(const std::string id, page_api::text_arg(args, command, "id"));
-    const MenuEntry* found = menu->find(id);
-    return found ? to_json_text(entry_json(*found)) : null_body();
-  }
-
-  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, command));
-  QAction* action = entry->item_action();
-  const auto status = [](Status done) -> CommandResult {
-    if (!done) return fail_command(done.error());
-    return null_body();
-  };
-  if (command == "text") return to_json_text(action->text().toStdString());
-  if (command == "set_text") {
-    BRENVO_TRY(const std::string text, page_api::kept_text_arg(args, command, "text"));
-    action->setText(QString::fromStdString(text));
-    if (entry->menu) entry->menu->setTitle(QString::fromStdString(text));
-    return null_body();
-  }
-  if (command == "is_enabled") return to_json_text(action->isEnabled());
-  if (command == "set_enabled") {
-    BRENVO_TRY(const bool enabled, page_api::bool_arg(args, command, "enabled"));
-    action->setEnabled(enabled);
-    return null_body();
-  }
-  if (command == "is_checked" || command == "set_checked") {
-    if (Status kind = kind_is(*entry, {MenuEntryKind::Check}, "checked state"); !kind) return status(kind);
-    if (command == "is_checked") return to_json_text(action->isChecked());
-    BRENVO_TRY(const bool checked, page_api::bool_arg(args, command, "checked"));
-    action->setChecked(checked);
-    return null_body();
-  }
-  if (command == "set_accelerator") {
-    using K = MenuEntryKind;
-    if (Status kind = kind_is(*entry, {K::Item, K::Check, K::Predefined}, "accelerator"); !kind) return status(kind);
-    BRENVO_TRY(const std::optional<std::string> accelerator, page_api::optional_text_arg(args, command, "accelerator"));
-    if (!accelerator) {
-      action->setShortcut(QKeySequence());
-      return null_body();
-    }
-    auto normalized = page_api::normalize_accelerator(*accelerator);
-    if (!normalized) return fail_command(normalized.error());
-    action->setShortcut(QKeySequence::fromString(QString::fromStdString(*normalized)));
-    return null_body();
-  }
-  if (command == "set_icon") {
-    using K = MenuEntryKind;
-    if (Status kind = kind_is(*entry, {K::Item, K::Check, K::Submenu}, "icon"); !kind) return status(kind);
-    BRENVO_TRY(const std::optional<ResourceId> icon, page_api::optional_rid_arg(args, command, "icon"));
-    return status(set_icon(app, call, *entry, icon));
-  }
-  return fail_command("Command " + call.name + " is not available in this shell");
+  const auto bars = menu_bars(app);
+  const std::shared_ptr<MenuEntry> previous = bars->windows[label].lock();
+  bars->windows[label] = menu;
+  return previous ? to_json_text(entry_json(*previous)) : null_body();
 }
+
+CommandResult items(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "items"));
+  json items = json::array();
+  for (const auto& entry : menu->entries()) items.push_back(entry_json(*entry));
+  return to_json_text(items);
+}
+
+CommandResult remove(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "remove"));
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> item, entry_arg(app, call, "remove", "item"));
+  const auto& entries = menu->entries();
+  const auto found = std::find(entries.begin(), entries.end(), item);
+  if (found == entries.end()) return fail_command("Menu entry " + std::to_string(item->rid) + " is not in this menu");
+  BRENVO_TRY_STATUS(remove_entry_at(*menu, static_cast<std::size_t>(found - entries.begin())));
+  return null_body();
+}
+
+CommandResult remove_at(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "remove_at"));
+  BRENVO_TRY(const std::uint64_t position,
+             page_api::count_arg(call_args(call), "remove_at", "position", page_api::kMaxMenuEntries));
+  if (position >= menu->entries().size()) return null_body();
+  return remove_entry_at(*menu, static_cast<std::size_t>(position));
+}
+
+CommandResult get(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> menu, holder_arg(app, call, "get"));
+  BRENVO_TRY(const std::string id, page_api::text_arg(call_args(call), "get", "id"));
+  const MenuEntry* found = menu->find(id);
+  return found ? to_json_text(entry_json(*found)) : null_body();
+}
+
+CommandResult text(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "text"));
+  return to_json_text(entry->item_action()->text().toStdString());
+}
+
+CommandResult set_text(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "set_text"));
+  BRENVO_TRY(const std::string text, page_api::kept_text_arg(call_args(call), "set_text", "text"));
+  entry->item_action()->setText(QString::fromStdString(text));
+  if (entry->menu) entry->menu->setTitle(QString::fromStdString(text));
+  return null_body();
+}
+
+CommandResult is_enabled(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "is_enabled"));
+  return to_json_text(entry->item_action()->isEnabled());
+}
+
+CommandResult set_enabled(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "set_enabled"));
+  BRENVO_TRY(const bool enabled, page_api::bool_arg(call_args(call), "set_enabled", "enabled"));
+  entry->item_action()->setEnabled(enabled);
+  return null_body();
+}
+
+CommandResult is_checked(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "is_checked"));
+  BRENVO_TRY_STATUS(kind_is(*entry, {MenuEntryKind::Check}, "checked state"));
+  return to_json_text(entry->item_action()->isChecked());
+}
+
+CommandResult set_checked(QtApp& app, CommandCall& call) {
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "set_checked"));
+  BRENVO_TRY_STATUS(kind_is(*entry, {MenuEntryKind::Check}, "checked state"));
+  BRENVO_TRY(const bool checked, page_api::bool_arg(call_args(call), "set_checked", "checked"));
+  entry->item_action()->setChecked(checked);
+  return null_body();
+}
+
+CommandResult set_accelerator(QtApp& app, CommandCall& call) {
+  using K = MenuEntryKind;
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "set_accelerator"));
+  BRENVO_TRY_STATUS(kind_is(*entry, {K::Item, K::Check, K::Predefined}, "accelerator"));
+  BRENVO_TRY(const std::optional<std::string> accelerator,
+             page_api::optional_text_arg(call_args(call), "set_accelerator", "accelerator"));
+  if (!accelerator) {
+    entry->item_action()->setShortcut(QKeySequence());
+    return null_body();
+  }
+  BRENVO_TRY(const std::string normalized, page_api::normalize_accelerator(*accelerator));
+  entry->item_action()->setShortcut(QKeySequence::fromString(QString::fromStdString(normalized)));
+  return null_body();
+}
+
+CommandResult set_icon(QtApp& app, CommandCall& call) {
+  using K = MenuEntryKind;
+  BRENVO_TRY(const std::shared_ptr<MenuEntry> entry, entry_arg(app, call, "set_icon"));
+  BRENVO_TRY_STATUS(kind_is(*entry, {K::Item, K::Check, K::Submenu}, "icon"));
+  BRENVO_TRY(const std::optional<ResourceId> icon, page_api::optional_rid_arg(call_args(call), "set_icon", "icon"));
+  BRENVO_TRY_STATUS(set_entry_icon(app, call, *entry, icon));
+  return null_body();
+}
+
+constexpr Granted kYes = Granted::Yes;
+
+constexpr PageCommand kCommands[] = {
+    {"plugin:menu|new", kYes, "new", answer_here<new_menu>},
+    {"plugin:menu|create_default", kYes, "createDefault", answer_here<create_default>},
+    {"plugin:menu|append", kYes, "append", answer_here<add<AddAt::End>>},
+    {"plugin:menu|prepend", kYes, "prepend", answer_here<add<AddAt::Start>>},
+    {"plugin:menu|insert", kYes, "insert", answer_here<add<AddAt::Position>>},
+    {"plugin:menu|remove", kYes, "remove", answer_here<remove>},
+    {"plugin:menu|remove_at", kYes, "removeAt", answer_here<remove_at>},
+    {"plugin:menu|items", kYes, "items", answer_here<items>},
+    {"plugin:menu|get", kYes, "get", answer_here<get>},
+    {"plugin:menu|popup", kYes, "popup", answer_here<popup>},
+    {"plugin:menu|set_as_app_menu", kYes, "setAsAppMenu", answer_here<set_as_app_menu>},
+    {"plugin:menu|set_as_window_menu", kYes, "setAsWindowMenu", answer_here<set_as_window_menu>},
+    {"plugin:menu|text", kYes, "text", answer_here<text>},
+    {"plugin:menu|set_text", kYes, "setText", answer_here<set_text>},
+    {"plugin:menu|is_enabled", kYes, "isEnabled", answer_here<is_enabled>},
+    {"plugin:menu|set_enabled", kYes, "setEnabled", answer_here<set_enabled>},
+    {"plugin:menu|is_checked", kYes, "isChecked", answer_here<is_checked>},
+    {"plugin:menu|set_checked", kYes, "setChecked", answer_here<set_checked>},
+    {"plugin:menu|set_accelerator", kYes, "setAccelerator", answer_here<set_accelerator>},
+    {"plugin:menu|set_icon", kYes, "setIcon", answer_here<set_icon>},
+    // The menus of the macOS application object, which Linux desktops do not have.
+    {"plugin:menu|set_as_help_menu_for_nsapp", kYes, "", not_on_this_platform},
+    {"plugin:menu|set_as_windows_menu_for_nsapp", kYes, "", not_on_this_platform},
+};
 
 }  // namespace
 
@@ -433,12 +482,9 @@ void popup_menu(MenuEntry& menu, WebViewWindow* window, QPoint global) {
   menu.menu->popup(global);
 }
 
-void run_menu_command(QtApp& app, CommandCall& call) {
-  const std::string_view command = std::string_view(call.name).substr(std::string_view("plugin:menu|").size());
-  if (command == "set_as_help_menu_for_nsapp" || command == "set_as_windows_menu_for_nsapp") {
-    return answer_invoke(call, fail_command(call.name + " is not on this platform"));
-  }
-  answer_invoke(call, menu_command(app, call));
+const PageNamespace& menu_page_api() {
+  static constexpr PageNamespace kNamespace{"menu", kCommands};
+  return kNamespace;
 }
 
 }  // namespace brenvo::shell::qt
