@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/json.h"
+#include "shell/page_api/object_args.h"
 #include "shell/page_api/paths.h"
 
 namespace brenvo::shell::page_api {
@@ -11,44 +12,19 @@ namespace {
 
 using nlohmann::json;
 
-CommandError bad_argument(std::string_view command, std::string_view key, std::string_view reason) {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command).append("`: ").append(reason);
-  return CommandError(std::move(text));
-}
-
-const json* find(const CommandCall& call, std::string_view key) {
-  const auto* args = std::get_if<json>(&call.args);
-  if (args == nullptr || !args->is_object()) return nullptr;
-  const auto it = args->find(key);
-  return it == args->end() ? nullptr : &*it;
-}
-
-// A text argument that may be left out or null.
-Result<std::optional<std::string>, CommandError> optional_text(const CommandCall& call, std::string_view command,
-                                                               std::string_view key) {
-  const json* value = find(call, key);
-  if (value == nullptr || value->is_null()) return std::optional<std::string>();
-  if (!value->is_string()) {
-    return Failure{bad_argument(command, key,
-                                "invalid type: " + formats::describe_json_value(*value) + ", expected a string")};
-  }
-  return std::optional<std::string>(value->get<std::string>());
-}
-
 Result<std::vector<std::string>, CommandError> texts(const CommandCall& call, std::string_view command,
                                                      std::string_view key) {
-  const json* value = find(call, key);
-  if (value == nullptr) return Failure{bad_argument(command, key, "missing required key " + std::string(key))};
+  const json* value = find_arg(call_args(call), key);
+  if (value == nullptr) return Failure{bad_object_arg(command, key, "missing required key " + std::string(key))};
   if (!value->is_array()) {
-    return Failure{bad_argument(command, key,
-                                "invalid type: " + formats::describe_json_value(*value) + ", expected a list of strings")};
+    return Failure{bad_object_arg(command, key,
+                                  "invalid type: " + formats::describe_json_value(*value) + ", expected a list of strings")};
   }
   std::vector<std::string> out;
   for (const json& item : *value) {
     if (!item.is_string()) {
-      return Failure{bad_argument(command, key,
-                                  "invalid type: " + formats::describe_json_value(item) + ", expected a string")};
+      return Failure{bad_object_arg(command, key,
+                                    "invalid type: " + formats::describe_json_value(item) + ", expected a string")};
     }
     out.push_back(item.get<std::string>());
   }
@@ -59,7 +35,7 @@ Result<std::vector<std::string>, CommandError> texts(const CommandCall& call, st
 
 CommandResult basename_command(const CommandCall& call) {
   BRENVO_TRY(const std::string path, take_string_arg(call, "basename", "path"));
-  BRENVO_TRY(const std::optional<std::string> extension, optional_text(call, "basename", "ext"));
+  BRENVO_TRY(const std::optional<std::string> extension, optional_text_arg(call_args(call), "basename", "ext"));
   return to_json_text(extension ? path_basename(path, *extension) : path_basename(path));
 }
 
@@ -95,7 +71,7 @@ CommandResult resolve_command(const CommandCall& call, std::string_view working_
 
 CommandResult resolve_directory_command(const CommandCall& call, const DesktopFolders& folders) {
   BRENVO_TRY(const std::string directory, take_string_arg(call, "resolve_directory", "directory"));
-  BRENVO_TRY(const std::optional<std::string> sub_path, optional_text(call, "resolve_directory", "path"));
+  BRENVO_TRY(const std::optional<std::string> sub_path, optional_text_arg(call_args(call), "resolve_directory", "path"));
   BRENVO_TRY(const std::string path, resolve_named_directory(folders, directory, sub_path));
   return to_json_text(path);
 }
