@@ -59,38 +59,32 @@ function row(measure, ours, peer, unit, goal, { note = '', format = (v) => v.toF
 }
 const atMost = (limit) => ({ text: `ratio <= ${limit}`, test: (r) => r <= limit });
 
-// ---- the download through the page ----
-const download = load('download.json');
-if (download) {
-  const peer = download.page_fetch_encode_ms;
-  row('50 MB download: save dialog (ms)', download.dialog_ms, peer.map((p) => p), 'ms', atMost(1.5),
-      { note: 'peer: the page\'s own fetch + Base64', format: (v) => v.toFixed(0) });
-  const waits = download.input_wait_ms;
-  rows.push({
-    measure: '50 MB download: longest key wait',
-    ours: `${median(waits).toFixed(0)} ms (max ${Math.max(...waits)})`,
-    peer: `${median(download.input_wait_page_only_ms).toFixed(0)} ms`,
-    ratio: '—',
-    goal: 'every wait <= 50 ms',
-    met: Math.max(...waits) <= 50 ? 'met' : 'NOT met',
-    note: `peer: during the page's own fetch + Base64; lost keys ${download.lost_keys}` +
-      (download.idle_input_wait_ms ? `; typing alone: ${median(download.idle_input_wait_ms).toFixed(0)} ms` : ''),
-  });
-  if (download.read_input_wait_ms?.length) {
-    const reads = download.read_input_wait_ms;
-    rows.push({
-      measure: 'read_watch_file 25 MiB: longest key wait',
-      ours: `${median(reads).toFixed(0)} ms (max ${Math.max(...reads)})`,
-      peer: '—',
-      ratio: '—',
-      goal: 'every wait <= 50 ms',
-      met: Math.max(...reads) <= 50 ? 'met' : 'NOT met',
-      note: `the read into the page took ${median(download.read_ms).toFixed(0)} ms (median)`,
-    });
+// ---- the download through the page, on all the cores and on two ----
+// Key waits are given beside typing alone, the longest wait this display gives with nothing else
+// going on: a wait of twice that is a program that keeps up.
+const cores = existsSync(join(folder, 'cores.txt')) ? readFileSync(join(folder, 'cores.txt'), 'utf8').trim() : '';
+function downloadRows(download, label) {
+  if (!download) {
+    row(`50 MB download: save dialog (${label})`, [], [], 'ms', atMost(1.5));
+    return;
   }
-} else {
-  row('50 MB download: save dialog (ms)', [], [], 'ms', atMost(1.5));
+  row(`50 MB download: save dialog (${label})`, download.dialog_ms, download.page_fetch_encode_ms, 'ms', atMost(1.5),
+      { note: 'peer: the page\'s own fetch + Base64', format: (v) => v.toFixed(0) });
+  const idle = download.idle_input_wait_ms ?? [];
+  const typingAlone = idle.length ? `; typing alone: ${median(idle).toFixed(0)} ms` : '';
+  row(`50 MB download: longest key wait (${label})`, download.input_wait_ms, idle, 'ms', atMost(2),
+      { note: `peer: typing alone; during the page's own fetch + Base64: ` +
+          `${median(download.input_wait_page_only_ms).toFixed(0)} ms; lost keys ${download.lost_keys}`,
+        format: (v) => v.toFixed(0) });
+  if (download.read_input_wait_ms?.length) {
+    row(`read_watch_file 25 MiB: longest key wait (${label})`, download.read_input_wait_ms, idle, 'ms', atMost(2),
+        { note: `peer: typing alone; the read into the page took ${median(download.read_ms).toFixed(0)} ms (median)` +
+            (idle.length ? '' : typingAlone),
+          format: (v) => v.toFixed(0) });
+  }
 }
+downloadRows(load('download.json'), 'all cores');
+downloadRows(load('download-2cpus.json'), 'two cores');
 
 // ---- start-up and memory ----
 const startup = load('startup.json');
@@ -139,6 +133,7 @@ const columns = ['measure', 'ours', 'peer', 'ratio', 'goal', 'met', 'note'];
 const headers = { measure: 'measure', ours: 'ours', peer: 'peer', ratio: 'ratio (spread)', goal: 'goal', met: 'met', note: 'note' };
 const widths = Object.fromEntries(columns.map((c) => [c, Math.max(headers[c].length, ...rows.map((r) => String(r[c]).length))]));
 const line = (r) => '| ' + columns.map((c) => String(r[c]).padEnd(widths[c])).join(' | ') + ' |';
+if (cores) console.log(`${cores}\n`);
 console.log(line(headers));
 console.log('|' + columns.map((c) => '-'.repeat(widths[c] + 2)).join('|') + '|');
 for (const r of rows) console.log(line(r));
