@@ -19,14 +19,14 @@ Image make_default_window_icon() {
 
 }  // namespace
 
-Result<AppContext> build_app_context(AssetTable assets) {
+Result<AppContext> build_app_context(AssetTable assets, OwnCommandNames own_commands) {
   AppContext context;
   context.config = make_shell_config();
   context.assets = std::make_unique<AssetTable>(std::move(assets));
   BRENVO_TRY(context.package, make_package_details());
 
-  ManifestMap manifests = build_manifest_map();
-  BRENVO_TRY(AccessTable table, resolve_grant(app_grant(), manifests));
+  ManifestMap manifests = build_manifest_map(own_commands);
+  BRENVO_TRY(AccessTable table, resolve_grant(app_grant(own_commands), manifests));
   context.access_check = AccessCheck(std::move(manifests), std::move(table));
 
   context.default_window_icon = make_default_window_icon();

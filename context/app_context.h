@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "context/access_check.h"
 #include "context/assets.h"
+#include "context/permissions.h"
 #include "context/shell_config.h"
 
 namespace brenvo::context {
@@ -43,6 +44,7 @@ inline constexpr std::string_view kContextBuildFailedText = "the generated conte
 // names the constant and the reason. That is the fatal stop of the context thread: start-up writes
 // kContextBuildFailedText and the failure to standard error and ends the process with exit code
 // 101. Runs on the context thread: it is pure, reads nothing from outside and only allocates.
-Result<AppContext> build_app_context(AssetTable assets);
+// `own_commands` are the names of the program's own commands, for their manifest and the grant.
+Result<AppContext> build_app_context(AssetTable assets, OwnCommandNames own_commands);
 
 }  // namespace brenvo::context

@@ -82,7 +82,7 @@ Result<std::vector<std::shared_ptr<const web::LabelPattern>>> compile_labels(
 
 }  // namespace
 
-AccessGrant app_grant() {
+AccessGrant app_grant(OwnCommandNames own_commands) {
   AccessGrant grant;
   grant.identifier = "default";
   grant.description = "The program's windows, on its own pages and the maker's sites";
@@ -92,7 +92,7 @@ AccessGrant app_grant() {
     grant.remote_url_patterns.push_back("https://" + std::string(domain) + "/*");
     grant.remote_url_patterns.push_back("https://*." + std::string(domain) + "/*");
   }
-  for (std::string_view command : kOwnCommands)
+  for (std::string_view command : own_commands)
     grant.permissions.push_back(allow_permission_identifier(command));
   grant.permissions.insert(grant.permissions.end(), {
                                                         "core:default",

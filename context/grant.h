@@ -26,7 +26,7 @@ struct AccessGrant {
 
 // Windows "main" and "oauth", local pages and https pages of the maker's two domains and their
 // subdomains; the own commands and the chosen part of the shell's commands.
-AccessGrant app_grant();
+AccessGrant app_grant(OwnCommandNames own_commands);
 
 // The table key of a command: an own command's name, or "plugin:" + the component without a
 // leading "core:" + "|" + the command.

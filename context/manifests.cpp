@@ -321,19 +321,6 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
 
 }  // namespace
 
-namespace {
-
-// The names of the program's own command table; the spawners are the dispatcher's business.
-constexpr std::string_view kOwnCommandNames[] = {
-#define BRENVO_OWN_COMMAND(name, spawner, reads) #name,
-#include "main/own_commands.def"
-#undef BRENVO_OWN_COMMAND
-};
-
-}  // namespace
-
-const std::span<const std::string_view> kOwnCommands = kOwnCommandNames;
-
 const PermissionEntry* PermissionManifest::find_permission(std::string_view identifier) const {
   const auto it = entries.find(identifier);
   return it == entries.end() ? nullptr : &it->second;
@@ -370,11 +357,9 @@ PermissionManifest manifest_from_commands(std::span<const std::string_view> comm
   return manifest;
 }
 
-PermissionManifest build_own_manifest() { return manifest_from_commands(kOwnCommands); }
-
-ManifestMap build_manifest_map() {
+ManifestMap build_manifest_map(OwnCommandNames own_commands) {
   ManifestMap map;
-  map.emplace(kOwnManifestKey, build_own_manifest());
+  map.emplace(kOwnManifestKey, manifest_from_commands(own_commands));
   for (const ComponentPermissions& component : kComponents) {
     PermissionManifest manifest = manifest_from_commands(component.commands);
     manifest.default_set =

@@ -1,7 +1,8 @@
 #pragma once
 
 // The sixteen permission manifests the program carries: its own (`__app-acl__`, two permissions
-// per own command) and the fifteen of the window shell's components.
+// per own command, from the names the program hands in) and the fifteen of the window shell's
+// components.
 
 #include <array>
 #include <span>
@@ -10,9 +11,6 @@
 #include "context/permissions.h"
 
 namespace brenvo::context {
-
-// The program's fifteen own commands, in byte order (from the table main/own_commands.def).
-extern const std::span<const std::string_view> kOwnCommands;
 
 // One component of the shell: its commands in byte order and its default set's members in the
 // set's own (unsorted) order.
@@ -29,8 +27,7 @@ std::string deny_permission_identifier(std::string_view command);
 // The allow and deny permission of every command, and nothing else.
 PermissionManifest manifest_from_commands(std::span<const std::string_view> commands);
 
-PermissionManifest build_own_manifest();
-// `__app-acl__` first, then the shell's components.
-ManifestMap build_manifest_map();
+// `__app-acl__` (the manifest of `own_commands`) first, then the shell's components.
+ManifestMap build_manifest_map(OwnCommandNames own_commands);
 
 }  // namespace brenvo::context

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,9 @@ using ManifestMap = std::map<std::string, PermissionManifest, std::less<>>;
 // The key of the program's own manifest; "_" sorts it before every component of the shell.
 inline constexpr std::string_view kOwnManifestKey = "__app-acl__";
 inline constexpr std::string_view kDefaultSetIdentifier = "default";
+
+// The names of the program's own commands, in byte order. The table belongs to the program, which
+// hands the names to whatever builds the context from them.
+using OwnCommandNames = std::span<const std::string_view>;
 
 }  // namespace brenvo::context

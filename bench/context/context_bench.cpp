@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "context/app_context.h"
+#include "main/own_command_names.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr std::string_view kAppUrl = "https://brenvohq.com/app/";
 
 void BM_BuildAppContext(benchmark::State& state) {
   for (auto _ : state) {
-    auto built = context::build_app_context(context::AssetTable());
+    auto built = context::build_app_context(context::AssetTable(), kOwnCommandNames);
     benchmark::DoNotOptimize(built);
   }
 }
@@ -39,7 +40,8 @@ void BM_ParseAppUrl(benchmark::State& state) {
 BENCHMARK(BM_ParseAppUrl);
 
 const context::AppContext& app_context() {
-  static const context::AppContext built = *context::build_app_context(context::AssetTable());
+  static const context::AppContext built =
+      *context::build_app_context(context::AssetTable(), kOwnCommandNames);
   return built;
 }
 

@@ -11,6 +11,7 @@
 #include "main/app_address.h"
 #include "main/dispatch.h"
 #include "main/link_routing.h"
+#include "main/own_command_names.h"
 #include "main/page_script_texts.h"
 #include "main/setup.h"
 #include "platform/fs.h"
@@ -21,7 +22,7 @@ namespace {
 using ContextBuilder = std::function<Result<std::unique_ptr<context::AppContext>>(context::AssetTable)>;
 
 Result<std::unique_ptr<context::AppContext>> build_builtin_context(context::AssetTable assets) {
-  BRENVO_TRY(context::AppContext built, context::build_app_context(std::move(assets)));
+  BRENVO_TRY(context::AppContext built, context::build_app_context(std::move(assets), kOwnCommandNames));
   return std::make_unique<context::AppContext>(std::move(built));
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 // What start-up leaves replaceable, for tests.
 struct StartupOptions {
   // Runs on the context thread; its failure text is reported. Empty: the built-in context
-  // (`context::build_app_context`).
+  // (`context::build_app_context` over the program's own commands).
   std::function<Result<std::unique_ptr<context::AppContext>>(context::AssetTable assets)> build_context;
   // How fatal stops end the process (here and in the set-up step).
   FatalStop fatal = exit_fatally;

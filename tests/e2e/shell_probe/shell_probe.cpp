@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "context/app_context.h"
+#include "main/own_command_names.h"
 #include "shell/command_frame.h"
 #include "shell/qt/app/qt_builder.h"
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     if (!made) return brenvo::fail(made.error());
     return {};
   });
-  auto built = brenvo::context::build_app_context(brenvo::context::AssetTable(assets));
+  auto built =
+      brenvo::context::build_app_context(brenvo::context::AssetTable(assets), brenvo::kOwnCommandNames);
   if (!built) {
     std::cerr << built.error() << "\n";
     return 1;

@@ -5,6 +5,7 @@
 
 #include "context/grant.h"
 #include "context/manifests.h"
+#include "main/own_command_names.h"
 
 namespace brenvo::context {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class AccessTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto resolved = resolve_grant(app_grant(), build_manifest_map());
+    auto resolved = resolve_grant(app_grant(kOwnCommandNames), build_manifest_map(kOwnCommandNames));
     ASSERT_TRUE(resolved) << resolved.error();
     table_ = new AccessTable(std::move(*resolved));
   }
@@ -115,9 +116,9 @@ TEST(CommandKeyTest, PrefixesShellComponents) {
 }
 
 TEST(ResolveGrantTest, FailsOnConstantsThatDoNotResolve) {
-  const ManifestMap manifests = build_manifest_map();
+  const ManifestMap manifests = build_manifest_map(kOwnCommandNames);
   auto with = [](auto change) {
-    AccessGrant grant = app_grant();
+    AccessGrant grant = app_grant(kOwnCommandNames);
     change(grant);
     return grant;
   };
@@ -162,9 +163,9 @@ TEST(OriginPatternTest, LeavesPathSearchAndHashOpenWhenTheTextDoesNot) {
 }
 
 TEST(ResolveGrantTest, AGrantOfADenyPermissionFillsDenied) {
-  AccessGrant grant = app_grant();
+  AccessGrant grant = app_grant(kOwnCommandNames);
   grant.permissions = {"core:window:deny-close"};
-  auto table = resolve_grant(grant, build_manifest_map());
+  auto table = resolve_grant(grant, build_manifest_map(kOwnCommandNames));
   ASSERT_TRUE(table) << table.error();
   EXPECT_TRUE(table->allowed.empty());
   ASSERT_EQ(table->denied.size(), 1u);

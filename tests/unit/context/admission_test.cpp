@@ -7,15 +7,16 @@
 #include "context/grant.h"
 #include "context/manifests.h"
 #include "context/page_pattern.h"
+#include "main/own_command_names.h"
 
 namespace brenvo::context {
 namespace {
 
 const AccessCheck& app_access_check() {
   static const AccessCheck check = [] {
-    auto table = resolve_grant(app_grant(), build_manifest_map());
+    auto table = resolve_grant(app_grant(kOwnCommandNames), build_manifest_map(kOwnCommandNames));
     if (!table) throw std::runtime_error(table.error());
-    return AccessCheck(build_manifest_map(), std::move(*table));
+    return AccessCheck(build_manifest_map(kOwnCommandNames), std::move(*table));
   }();
   return check;
 }
@@ -147,22 +148,22 @@ TEST(AdmissionTest, AnEmptyCheckRefusesEverything) {
 }
 
 TEST(AdmissionTest, DeniedKeysAreRefusedWhateverTheirAllowRules) {
-  AccessGrant grant = app_grant();
+  AccessGrant grant = app_grant(kOwnCommandNames);
   grant.permissions.push_back("core:window:deny-close");
-  auto table = resolve_grant(grant, build_manifest_map());
+  auto table = resolve_grant(grant, build_manifest_map(kOwnCommandNames));
   ASSERT_TRUE(table) << table.error();
-  const AccessCheck check(build_manifest_map(), std::move(*table));
+  const AccessCheck check(build_manifest_map(kOwnCommandNames), std::move(*table));
   EXPECT_FALSE(check.admit("plugin:window|close", "main", "main", CallOrigin::local_page()));
   EXPECT_TRUE(check.admit("plugin:window|hide", "main", "main", CallOrigin::local_page()));
 }
 
 TEST(AdmissionTest, AWebviewLabelPatternAdmitsWhateverTheWindow) {
-  AccessGrant grant = app_grant();
+  AccessGrant grant = app_grant(kOwnCommandNames);
   grant.window_labels.clear();
   grant.webview_labels = {"panel-*"};
-  auto table = resolve_grant(grant, build_manifest_map());
+  auto table = resolve_grant(grant, build_manifest_map(kOwnCommandNames));
   ASSERT_TRUE(table) << table.error();
-  const AccessCheck check(build_manifest_map(), std::move(*table));
+  const AccessCheck check(build_manifest_map(kOwnCommandNames), std::move(*table));
   EXPECT_TRUE(check.admit("window_close", "any", "panel-1", CallOrigin::local_page()));
   EXPECT_FALSE(check.admit("window_close", "main", "main", CallOrigin::local_page()));
 }

@@ -5,6 +5,7 @@
 #include "context/config.h"
 #include "context/window_icon.h"
 #include "global_api_scripts.h"
+#include "main/own_command_names.h"
 
 namespace brenvo::context {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class AppContextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto built = build_app_context(AssetTable());
+    auto built = build_app_context(AssetTable(), kOwnCommandNames);
     ASSERT_TRUE(built) << built.error();
     context_ = new AppContext(std::move(*built));
   }

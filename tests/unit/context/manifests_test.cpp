@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "context/grant.h"
+#include "main/own_command_names.h"
+
 namespace brenvo::context {
 namespace {
 
@@ -15,7 +18,7 @@ std::vector<std::string> keys_of(const auto& map) {
 }
 
 TEST(ManifestMapTest, HoldsSixteenManifestsWithTheOwnOneFirst) {
-  const ManifestMap manifests = build_manifest_map();
+  const ManifestMap manifests = build_manifest_map(kOwnCommandNames);
   EXPECT_EQ(
       keys_of(manifests),
       (std::vector<std::string>{"__app-acl__", "core", "core:app", "core:event", "core:image", "core:menu",
@@ -24,7 +27,7 @@ TEST(ManifestMapTest, HoldsSixteenManifestsWithTheOwnOneFirst) {
 }
 
 TEST(ManifestMapTest, EachComponentHasTwoPermissionsPerCommand) {
-  const ManifestMap manifests = build_manifest_map();
+  const ManifestMap manifests = build_manifest_map(kOwnCommandNames);
   const std::pair<const char*, std::size_t> expected[] = {
       {"__app-acl__", 30}, {"core", 0},          {"core:app", 30},     {"core:event", 8},
       {"core:image", 10},  {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2},
@@ -64,7 +67,7 @@ TEST(ManifestMapTest, EachComponentHasTwoPermissionsPerCommand) {
 }
 
 TEST(ManifestMapTest, OwnManifestAllowsAndDeniesEachOwnCommandOnce) {
-  const PermissionManifest own = build_manifest_map().at("__app-acl__");
+  const PermissionManifest own = build_manifest_map(kOwnCommandNames).at("__app-acl__");
   EXPECT_FALSE(own.default_set.has_value());
   EXPECT_EQ(own.find_set("default"), nullptr);
   const std::vector<std::string> ids = keys_of(own.entries);
@@ -84,8 +87,27 @@ TEST(ManifestMapTest, OwnManifestAllowsAndDeniesEachOwnCommandOnce) {
   EXPECT_EQ(own.find_permission("allow-window-hide"), nullptr);
 }
 
+// The own manifest and the grant come from the names handed in, and from nothing else.
+TEST(ManifestMapTest, OwnManifestAndGrantFollowTheHandedNames) {
+  constexpr std::string_view kNames[] = {"zeta_task", "alpha"};
+  const ManifestMap manifests = build_manifest_map(kNames);
+  EXPECT_EQ(keys_of(manifests.at("__app-acl__").entries),
+            (std::vector<std::string>{"allow-alpha", "allow-zeta-task", "deny-alpha", "deny-zeta-task"}));
+  EXPECT_EQ(manifests.size(), 16u);
+
+  const AccessGrant grant = app_grant(kNames);
+  EXPECT_EQ(std::vector<std::string>(grant.permissions.begin(), grant.permissions.begin() + 3),
+            (std::vector<std::string>{"allow-zeta-task", "allow-alpha", "core:default"}));
+  auto table = resolve_grant(grant, manifests);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_TRUE(table->allowed.contains("zeta_task"));
+  EXPECT_FALSE(table->allowed.contains("window_close"));
+
+  EXPECT_TRUE(build_manifest_map({}).at("__app-acl__").entries.empty());
+}
+
 TEST(ManifestMapTest, DefaultSetsKeepTheirListedOrder) {
-  const ManifestMap manifests = build_manifest_map();
+  const ManifestMap manifests = build_manifest_map(kOwnCommandNames);
   const PermissionSet& core = *manifests.at("core").default_set;
   EXPECT_EQ(core.identifier, "default");
   EXPECT_EQ(core.members,
@@ -125,7 +147,7 @@ TEST(ManifestMapTest, DefaultSetsKeepTheirListedOrder) {
 }
 
 TEST(ManifestMapTest, SpecificCommandsAreWhereTheyBelong) {
-  const ManifestMap manifests = build_manifest_map();
+  const ManifestMap manifests = build_manifest_map(kOwnCommandNames);
   const auto& window_default = manifests.at("core:window").default_set->members;
   auto in_default = [&](std::string_view id) {
     return std::find(window_default.begin(), window_default.end(), id) != window_default.end();

@@ -9,15 +9,17 @@
 
 #include "context/grant.h"
 #include "context/manifests.h"
+#include "main/own_command_names.h"
 
 namespace brenvo::shell::qt {
 namespace {
 
 const context::AccessCheck& app_access_check() {
   static const context::AccessCheck check = [] {
-    auto table = context::resolve_grant(context::app_grant(), context::build_manifest_map());
+    auto table = context::resolve_grant(context::app_grant(kOwnCommandNames),
+                                        context::build_manifest_map(kOwnCommandNames));
     if (!table) throw std::runtime_error(table.error());
-    return context::AccessCheck(context::build_manifest_map(), std::move(*table));
+    return context::AccessCheck(context::build_manifest_map(kOwnCommandNames), std::move(*table));
   }();
   return check;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "context/grant.h"
 #include "context/manifests.h"
 #include "global_api_scripts.h"
+#include "main/own_command_names.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -22,7 +24,8 @@ namespace {
 class PageCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto resolved = context::resolve_grant(context::app_grant(), context::build_manifest_map());
+    auto resolved = context::resolve_grant(context::app_grant(kOwnCommandNames),
+                                           context::build_manifest_map(kOwnCommandNames));
     ASSERT_TRUE(resolved) << resolved.error();
     for (const auto& [key, rules] : resolved->allowed) admitted_.insert(key);
   }
@@ -47,7 +50,7 @@ TEST_F(PageCommandsTest, EveryRowIsListedOnceFoundByItsKeyAndHeldToTheGrant) {
 }
 
 TEST_F(PageCommandsTest, EveryShellKeyTheGrantAdmitsHasARow) {
-  std::set<std::string_view> own(context::kOwnCommands.begin(), context::kOwnCommands.end());
+  std::set<std::string_view> own(std::begin(kOwnCommandNames), std::end(kOwnCommandNames));
   std::vector<std::string> without_row;
   std::set<std::string_view> own_admitted;
   for (const std::string& key : admitted_) {
