@@ -1,12 +1,9 @@
 #pragma once
 
-// The built-in context handed to the window shell at start: configuration, package details,
-// icons, the embedded local pages, the shell's global page scripts and the access check.
+// The built-in context handed to the window shell at start: configuration, the embedded local
+// pages, the shell's global page scripts and the access check.
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,19 +15,8 @@
 
 namespace brenvo::context {
 
-// Straight-alpha RGBA pixels, rows top to bottom.
-struct Image {
-  std::vector<std::uint8_t> rgba;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
 struct AppContext {
   ShellConfig config;
-  PackageDetails package;
-  std::optional<Image> app_icon;   // absent
-  Image default_window_icon;       // DEFAULT_WINDOW_ICON
-  std::optional<Image> tray_icon;  // absent: the tray icon is made in code
   AccessCheck access_check;
   std::unique_ptr<AssetSource> assets;               // the embedded AssetTable, boxed
   std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order

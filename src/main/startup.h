@@ -19,7 +19,8 @@ struct AppContext;
 
 namespace brenvo {
 
-// The context is very large straight-line code with a deep stack frame.
+// The context build needs little stack; it gets the 8 MiB a Linux main thread has by default, so it
+// has no less room than on the main thread.
 inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 // What start-up leaves replaceable, for tests.
