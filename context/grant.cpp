@@ -48,7 +48,7 @@ class GrantResolver {
     }
     if (const PermissionSet* set = manifest->second.find_set(ref.identifier)) {
       for (const std::string& member : set->members)
-        if (Status status = reach(split_reference(member, ref.component), depth + 1); !status) return status;
+        BRENVO_TRY_STATUS(reach(split_reference(member, ref.component), depth + 1));
       return {};
     }
     return fail("unknown permission " + reference_text(ref));
@@ -132,23 +132,17 @@ Result<web::UrlPattern> compile_origin_pattern(std::string_view text) {
 }
 
 Result<AccessTable> resolve_grant(const AccessGrant& grant, const ManifestMap& manifests) {
-  auto window_patterns = compile_labels(grant.window_labels, "window");
-  if (!window_patterns) return fail(std::move(window_patterns).error());
-  auto webview_patterns = compile_labels(grant.webview_labels, "web-view");
-  if (!webview_patterns) return fail(std::move(webview_patterns).error());
-
   AccessTable table;
   std::vector<CommandRule> origin_rules;  // the rules one reached command receives, in order
   CommandRule base_rule;
-  base_rule.window_patterns = std::move(*window_patterns);
-  base_rule.webview_patterns = std::move(*webview_patterns);
+  BRENVO_TRY(base_rule.window_patterns, compile_labels(grant.window_labels, "window"));
+  BRENVO_TRY(base_rule.webview_patterns, compile_labels(grant.webview_labels, "web-view"));
   if (grant.local_pages) origin_rules.push_back(base_rule);
   for (const std::string& text : grant.remote_url_patterns) {
-    auto pattern = compile_origin_pattern(text);
-    if (!pattern) return fail(std::move(pattern).error());
-    PagePrefilter prefilter = PagePrefilter::of(*pattern);
+    BRENVO_TRY(web::UrlPattern pattern, compile_origin_pattern(text));
+    PagePrefilter prefilter = PagePrefilter::of(pattern);
     auto remote = std::make_shared<const RemoteOriginPattern>(
-        RemoteOriginPattern{text, std::move(*pattern), table.url_patterns.size(), std::move(prefilter)});
+        RemoteOriginPattern{text, std::move(pattern), table.url_patterns.size(), std::move(prefilter)});
     table.url_patterns.push_back(remote);
     CommandRule rule = base_rule;
     rule.origin.remote = std::move(remote);
@@ -157,8 +151,7 @@ Result<AccessTable> resolve_grant(const AccessGrant& grant, const ManifestMap& m
 
   GrantResolver resolver(manifests, table, origin_rules);
   for (const std::string& permission : grant.permissions)
-    if (Status status = resolver.reach(split_reference(permission, kOwnManifestKey), 0); !status)
-      return fail(std::move(status).error());
+    BRENVO_TRY_STATUS(resolver.reach(split_reference(permission, kOwnManifestKey), 0));
   // The program has its own manifest, so calls of its own commands are checked as well.
   table.app_commands_checked = true;
   return table;

@@ -58,16 +58,12 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
   std::string_view core = text;
   const std::size_t plus = text.find('+');
   if (plus != std::string_view::npos) {
-    auto build = parse_identifiers(text.substr(plus + 1), "build metadata", false);
-    if (!build) return fail(std::move(build).error());
-    version.build = std::move(*build);
+    BRENVO_TRY(version.build, parse_identifiers(text.substr(plus + 1), "build metadata", false));
     core = text.substr(0, plus);
   }
   const std::size_t minus = core.find('-');
   if (minus != std::string_view::npos) {
-    auto pre = parse_identifiers(core.substr(minus + 1), "pre-release", true);
-    if (!pre) return fail(std::move(pre).error());
-    version.pre_release = std::move(*pre);
+    BRENVO_TRY(version.pre_release, parse_identifiers(core.substr(minus + 1), "pre-release", true));
     core = core.substr(0, minus);
   }
 
@@ -76,15 +72,9 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
       first_dot == std::string_view::npos ? std::string_view::npos : core.find('.', first_dot + 1);
   if (second_dot == std::string_view::npos || core.find('.', second_dot + 1) != std::string_view::npos)
     return fail("expected major.minor.patch");
-  auto major = parse_number(core.substr(0, first_dot), "major");
-  if (!major) return fail(std::move(major).error());
-  auto minor = parse_number(core.substr(first_dot + 1, second_dot - first_dot - 1), "minor");
-  if (!minor) return fail(std::move(minor).error());
-  auto patch = parse_number(core.substr(second_dot + 1), "patch");
-  if (!patch) return fail(std::move(patch).error());
-  version.major = *major;
-  version.minor = *minor;
-  version.patch = *patch;
+  BRENVO_TRY(version.major, parse_number(core.substr(0, first_dot), "major"));
+  BRENVO_TRY(version.minor, parse_number(core.substr(first_dot + 1, second_dot - first_dot - 1), "minor"));
+  BRENVO_TRY(version.patch, parse_number(core.substr(second_dot + 1), "patch"));
   return version;
 }
 

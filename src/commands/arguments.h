@@ -38,15 +38,13 @@ struct FilePayload {
 // and the decoder's text; the Base64 text is released once decoded.
 inline Result<FilePayload, shell::CommandError> take_file_payload(shell::CommandCall& call,
                                                                   std::string_view command) {
-  auto file_name = shell::take_string_arg(call, command, "filename");
-  if (!file_name) return Failure{std::move(file_name).error()};
-  auto data_b64 = take_owned_string_arg(call, command, "dataB64");
-  if (!data_b64) return Failure{std::move(data_b64).error()};
-  auto bytes = formats::base64_decode(*data_b64);
+  BRENVO_TRY(std::string file_name, shell::take_string_arg(call, command, "filename"));
+  BRENVO_TRY(std::string data_b64, take_owned_string_arg(call, command, "dataB64"));
+  auto bytes = formats::base64_decode(data_b64);
   if (!bytes) return Failure{shell::CommandError("base64 decode error: " + std::move(bytes).error())};
   // The Base64 text can be as large as the file; it is not needed any more.
-  std::string().swap(*data_b64);
-  return FilePayload{std::move(file_name).value(), std::move(bytes).value()};
+  std::string().swap(data_b64);
+  return FilePayload{std::move(file_name), std::move(bytes).value()};
 }
 
 }  // namespace brenvo::commands

@@ -29,17 +29,16 @@ using shell::CommandResult;
 // Nothing here is reported: the page ignores the answer, and the overlay is only decoration.
 CommandResult set_badge_count(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
-  auto count = shell::take_int_arg(call, "set_badge_count", "count");
-  if (!count) return Failure{std::move(count).error()};
+  BRENVO_TRY(const std::int32_t count, shell::take_int_arg(call, "set_badge_count", "count"));
 
   const auto main_window = app.find_window_by_label("main");
   if (!main_window) return shell::null_body();
-  if (*count <= 0) {
+  if (count <= 0) {
     // Posted even when no overlay shows: removing one that is not there is harmless.
     (void)app.post_window_request(*main_window, {shell::WindowRequestKind::OverlayIcon, std::nullopt});
     return shell::null_body();
   }
-  auto icon = rgba_to_icon(badge::render_badge(*count));
+  auto icon = rgba_to_icon(badge::render_badge(count));
   if (icon) {
     (void)app.post_window_request(*main_window, {shell::WindowRequestKind::OverlayIcon, std::move(*icon)});
   }

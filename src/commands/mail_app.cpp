@@ -141,8 +141,7 @@ void spawn_default_mail_app_status(shell::CommandCall call) {
 
 void spawn_set_default_mail_app(shell::CommandCall call) {
   shell::spawn_command_task(std::move(call), [](shell::CommandCall&) -> shell::CommandResult {
-    auto opened = open_default_apps_settings();
-    if (!opened) return Failure{shell::CommandError(std::move(opened).error())};
+    BRENVO_TRY_STATUS(open_default_apps_settings());
     // Read afresh: the answer shows the choice as it stands once settings were opened (still the
     // one before, as the user chooses there later) or once the program made itself the default.
     return serialize_mail_app_status(read_mail_app_status());

@@ -21,21 +21,17 @@ using shell::CommandResult;
 constexpr std::string_view kCommand = "print_pdf";
 
 CommandResult print_pdf(CommandCall& call) {
-  auto payload = take_file_payload(call, kCommand);
-  if (!payload) return Failure{std::move(payload).error()};
+  BRENVO_TRY(const FilePayload payload, take_file_payload(call, kCommand));
 
-  auto folder = platform::temp_folder_path();
-  if (!folder) return Failure{CommandError(std::move(folder).error())};
+  BRENVO_TRY(std::string path, platform::temp_folder_path());
   // The cleaned name has no separator left, so the file always lands inside the folder.
-  std::string path = std::move(*folder);
   platform::append_path_component(path, "brenvo-print-" + std::to_string(platform::current_process_id()) +
-                                            "-" + print_file_name(payload->file_name));
+                                            "-" + print_file_name(payload.file_name));
 
-  auto written = platform::write_whole_file(path, payload->bytes);
+  auto written = platform::write_whole_file(path, payload.bytes);
   if (!written) return Failure{CommandError(std::move(written).error().message)};
   // The file stays after the hand-over: the PDF application reads it whenever it likes.
-  auto opened = platform::system_open(path);
-  if (!opened) return Failure{CommandError(std::move(opened).error())};
+  BRENVO_TRY_STATUS(platform::system_open(path));
   return shell::null_body();
 }
 

@@ -34,20 +34,19 @@ shell::DialogRequest save_request(const std::string& file_name) {
 CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
   // Decoding comes first: bad content never opens a dialog.
-  auto payload = take_file_payload(call, kCommand);
-  if (!payload) return Failure{std::move(payload).error()};
+  BRENVO_TRY(const FilePayload payload, take_file_payload(call, kCommand));
 
   const auto dialogs = app.lookup_managed_state<shell::DialogService>();
   // The shell installs the dialog service before any command can run; should it be missing
   // all the same, the page still gets an answer rather than a promise that never settles.
   if (!dialogs) return Failure{CommandError("the dialog service is not available")};
 
-  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(payload->file_name));
+  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(payload.file_name));
   if (std::holds_alternative<shell::DialogCancelled>(outcome)) return Failure{CommandError("cancelled")};
   const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
   if (!chosen) return Failure{CommandError("Invalid save path")};
 
-  auto written = platform::write_whole_file(chosen->path, payload->bytes);
+  auto written = platform::write_whole_file(chosen->path, payload.bytes);
   if (!written) return Failure{CommandError(std::move(written).error().message)};
 
   // The page shows "Saved to Downloads/" + the answer: the name alone, never the folder.

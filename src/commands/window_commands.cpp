@@ -19,26 +19,22 @@ using shell::WindowRequestKind;
 
 // Posts one request to the calling window; only a request that cannot be delivered fails.
 CommandResult post_to_calling_window(CommandCall& call, std::string_view command, WindowRequestKind kind) {
-  auto window = shell::invoke_calling_window(call, command);
-  if (!window) return Failure{std::move(window).error()};
-  auto posted =
-      shell::invoke_app_handle(call).post_window_request(*window, WindowRequest{kind, std::nullopt});
-  if (!posted) return Failure{CommandError(std::move(posted).error())};
+  BRENVO_TRY(const auto window, shell::invoke_calling_window(call, command));
+  BRENVO_TRY_STATUS(
+      shell::invoke_app_handle(call).post_window_request(window, WindowRequest{kind, std::nullopt}));
   return shell::null_body();
 }
 
 CommandResult window_maximize(CommandCall& call) {
   constexpr std::string_view kCommand = "window_maximize";
-  auto window = shell::invoke_calling_window(call, kCommand);
-  if (!window) return Failure{std::move(window).error()};
+  BRENVO_TRY(const auto window, shell::invoke_calling_window(call, kCommand));
   auto& app = shell::invoke_app_handle(call);
   // A window whose state cannot be read counts as not maximized.
-  const auto maximized = app.query_window_maximized(*window);
+  const auto maximized = app.query_window_maximized(window);
   const bool restore = maximized.ok() && *maximized;
-  auto posted = app.post_window_request(
-      *window,
-      WindowRequest{restore ? WindowRequestKind::Unmaximize : WindowRequestKind::Maximize, std::nullopt});
-  if (!posted) return Failure{CommandError(std::move(posted).error())};
+  BRENVO_TRY_STATUS(app.post_window_request(
+      window,
+      WindowRequest{restore ? WindowRequestKind::Unmaximize : WindowRequestKind::Maximize, std::nullopt}));
   return shell::null_body();
 }
 
@@ -57,11 +53,11 @@ bool is_web_address(std::string_view url) {
 }
 
 CommandResult open_external(CommandCall& call) {
-  auto url = shell::take_string_arg(call, "open_external", "url");
-  if (!url) return Failure{std::move(url).error()};
-  if (!is_web_address(*url)) return Failure{CommandError("Invalid URL scheme")};
-  auto opened = platform::system_open(*url);
-  if (!opened) return Failure{CommandError(std::move(opened).error())};
+  // Bound to the text inside the taken result, which lives to the end of the body: a moved-out copy
+  // here sets off a false maybe-uninitialized warning in GCC 12.
+  BRENVO_TRY(const std::string& url, shell::take_string_arg(call, "open_external", "url"));
+  if (!is_web_address(url)) return Failure{CommandError("Invalid URL scheme")};
+  BRENVO_TRY_STATUS(platform::system_open(url));
   return shell::null_body();
 }
 
@@ -88,10 +84,9 @@ void spawn_open_oauth_window(CommandCall call, ShowOAuthWindow show_oauth_window
   shell::spawn_command_task(std::move(call),
                             [show = std::move(show_oauth_window)](CommandCall& c) -> CommandResult {
                               auto& app = shell::invoke_app_handle(c);
-                              auto url = shell::take_string_arg(c, "open_oauth_window", "url");
-                              if (!url) return Failure{std::move(url).error()};
-                              auto shown = show(app, *url);
-                              if (!shown) return Failure{CommandError(std::move(shown).error())};
+                              BRENVO_TRY(const std::string url,
+                                         shell::take_string_arg(c, "open_oauth_window", "url"));
+                              BRENVO_TRY_STATUS(show(app, url));
                               return shell::null_body();
                             });
 }

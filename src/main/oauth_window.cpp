@@ -55,13 +55,10 @@ Status show_oauth_window(shell::AppHandle& app, std::string_view requested) {
     post_and_forget(app, *open, shell::WindowRequestKind::Focus);
     return {};
   }
-  auto app_address = web::parse_url(application_address());
-  if (!app_address) return fail(std::move(app_address).error());
-  auto address = resolve_oauth_address(*app_address, requested);
-  if (!address) return fail(std::move(address).error());
+  BRENVO_TRY(const web::Url app_address, web::parse_url(application_address()));
+  BRENVO_TRY(const web::Url address, resolve_oauth_address(app_address, requested));
   if (!app.find_window_by_label(context::kMainWindowLabel)) return fail("Main window not found");
-  auto created = app.create_web_view_window(oauth_window_spec(app, *address));
-  if (!created) return fail(std::move(created).error());
+  BRENVO_TRY_STATUS(app.create_web_view_window(oauth_window_spec(app, address)));
   return {};
 }
 

@@ -63,8 +63,7 @@ Status setup_app(shell::AppHandle& app, const SetupCapture& capture, const Fatal
     return fail(text);
   }
 
-  auto created = app.create_web_view_window(main_window_spec(app, *address, capture));
-  if (!created) return fail(std::move(created).error());
+  BRENVO_TRY_STATUS(app.create_web_view_window(main_window_spec(app, *address, capture)));
 
   const auto main = app.find_window_by_label(context::kMainWindowLabel);
   if (!main) {
@@ -72,13 +71,10 @@ Status setup_app(shell::AppHandle& app, const SetupCapture& capture, const Fatal
     fatal(kMissing);
     return fail(std::string(kMissing));
   }
-  if (auto installed = app.set_window_event_handler(
-          *main, [&app](shell::WindowEvent& event) { on_main_window_event(app, event); });
-      !installed) {
-    return installed;
-  }
+  BRENVO_TRY_STATUS(app.set_window_event_handler(
+      *main, [&app](shell::WindowEvent& event) { on_main_window_event(app, event); }));
 
-  if (auto tray = build_tray(app); !tray) return tray;
+  BRENVO_TRY_STATUS(build_tray(app));
 
   app.listen_app_event(shell::kDeepLinkEvent,
                        [&app](const std::string& payload) { on_deep_link_urls(app, payload); });

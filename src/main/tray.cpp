@@ -18,11 +18,10 @@ std::span<const std::uint8_t> tray_icon_png() {
 Status build_tray(shell::AppHandle& app) {
   shell::TraySpec spec;
   spec.menu = {{"open", "Open Brenvo"}, {"quit", "Quit"}};
-  auto icon = decode_png_rgba(tray_icon_png());
-  if (!icon) return fail(std::move(icon).error());
-  spec.icon_rgba = std::move(icon->rgba);
-  spec.icon_width = icon->width;
-  spec.icon_height = icon->height;
+  BRENVO_TRY(auto icon, decode_png_rgba(tray_icon_png()));
+  spec.icon_rgba = std::move(icon.rgba);
+  spec.icon_width = icon.width;
+  spec.icon_height = icon.height;
   spec.tooltip = context::kProductName;
   spec.show_menu_on_left_click = false;
   spec.on_menu_event = on_tray_menu_event;

@@ -135,11 +135,9 @@ std::string json_base64_body(std::span<const std::uint8_t> content) {
 }
 
 shell::CommandResult read_watch_file(shell::AppHandle& app, std::string_view rel_path) {
-  auto folder = current_watch_folder(app);
-  if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
-  auto bytes = read_watched_file(*folder, rel_path);
-  if (!bytes) return Failure{shell::CommandError(std::move(bytes).error())};
-  return json_base64_body(*bytes);
+  BRENVO_TRY(const std::string folder, current_watch_folder(app));
+  BRENVO_TRY(const std::vector<std::uint8_t> bytes, read_watched_file(folder, rel_path));
+  return json_base64_body(bytes);
 }
 
 }  // namespace brenvo::watch_folder

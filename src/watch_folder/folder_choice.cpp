@@ -93,19 +93,15 @@ shell::CommandResult pick_watch_folder(shell::AppHandle& app) {
   const auto profile = platform::known_folder_path(platform::KnownFolder::Profile);
   if (const char* refusal = check_pick_allowed(path, profile)) return Failure{shell::CommandError(refusal)};
 
-  auto folder = settings_folder(app);
-  if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
-  if (auto saved = save_watch_config(*folder, WatchConfig{path}); !saved) {
-    return Failure{shell::CommandError(std::move(saved).error())};
-  }
+  BRENVO_TRY(const std::string folder, settings_folder(app));
+  BRENVO_TRY_STATUS(save_watch_config(folder, WatchConfig{path}));
   return serialize_pick_result(PickResult{folder_label(path)});
 }
 
 shell::CommandResult watch_folder_status(shell::AppHandle& app) {
-  auto folder = settings_folder(app);
-  if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
+  BRENVO_TRY(const std::string folder, settings_folder(app));
   WatchStatus status;
-  if (const auto config = load_watch_config(*folder)) {
+  if (const auto config = load_watch_config(folder)) {
     status.configured = true;
     status.path_label = folder_label(config->path);
     status.available = platform::is_existing_folder(config->path);

@@ -111,11 +111,9 @@ std::string serialize_scan_entries(const std::vector<ScanEntry>& entries) {
 }
 
 shell::CommandResult scan_watch_folder(shell::AppHandle& app) {
-  auto folder = current_watch_folder(app);
-  if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
-  auto found = scan_watch_root(*folder);
-  if (!found) return Failure{shell::CommandError(std::move(found).error())};
-  return serialize_scan_entries(*found);
+  BRENVO_TRY(const std::string folder, current_watch_folder(app));
+  BRENVO_TRY(const std::vector<ScanEntry> found, scan_watch_root(folder));
+  return serialize_scan_entries(found);
 }
 
 }  // namespace brenvo::watch_folder

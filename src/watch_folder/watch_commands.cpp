@@ -12,11 +12,8 @@ namespace brenvo::watch_folder {
 namespace {
 
 shell::CommandResult clear_watch_folder(shell::AppHandle& app) {
-  auto folder = settings_folder(app);
-  if (!folder) return Failure{shell::CommandError(std::move(folder).error())};
-  if (auto cleared = clear_watch_config(*folder); !cleared) {
-    return Failure{shell::CommandError(std::move(cleared).error())};
-  }
+  BRENVO_TRY(const std::string folder, settings_folder(app));
+  BRENVO_TRY_STATUS(clear_watch_config(folder));
   return shell::null_body();
 }
 

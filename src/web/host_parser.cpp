@@ -332,8 +332,8 @@ Status parse_host(std::string_view input, bool is_opaque, std::string& out) {
       if (!is_valid_utf8(domain)) domain = to_utf8_lossy(domain);
       converted = domain_to_ascii(domain);
     }
-    if (!converted) return fail(std::move(converted).error());
-    out += *converted;
+    BRENVO_TRY(const std::string ascii, std::move(converted));
+    out += ascii;
   }
   const std::string_view domain = std::string_view(out).substr(begin);
   if (ends_in_a_number(domain)) {

@@ -425,7 +425,7 @@ Status UrlStateMachine::set_host(std::string_view text) {
     return {};
   }
   std::string host;
-  if (auto status = parse_host(text, !special_, host); !status) return status;
+  BRENVO_TRY_STATUS(parse_host(text, !special_, host));
   url_.replace_host(host);
   return {};
 }
