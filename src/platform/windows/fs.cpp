@@ -46,11 +46,10 @@ FileTime file_time_from(FILETIME time) {
 // Opens the object for reading its attributes. FILE_FLAG_BACKUP_SEMANTICS lets folders open;
 // FILE_FLAG_OPEN_REPARSE_POINT opens a final link itself instead of its target.
 FsResult<OwnedHandle> open_object(const std::string& path, bool follow_final_link) {
-  auto wide = path_to_wide(path);
-  if (!wide) return Failure{std::move(wide).error()};
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_final_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   OwnedHandle handle(
-      ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+      ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
   if (!handle.valid()) return Failure{last_error()};
   return handle;
 }
@@ -73,9 +72,8 @@ FsResult<FileInfo> info_of_handle(HANDLE handle) {
 }
 
 FsResult<FileInfo> info_of_path(const std::string& path, bool follow_final_link) {
-  auto handle = open_object(path, follow_final_link);
-  if (!handle) return Failure{std::move(handle).error()};
-  return info_of_handle(handle->get());
+  BRENVO_TRY(const OwnedHandle handle, open_object(path, follow_final_link));
+  return info_of_handle(handle.get());
 }
 
 // The full final path as the file system reports it for the open object ("\\?\C:\…" or
@@ -109,9 +107,8 @@ FsResult<FileInfo> file_info_no_follow(const std::string& path) { return info_of
 FsResult<FileInfo> file_info(const std::string& path) { return info_of_path(path, true); }
 
 FsResult<std::string> resolve_real_path(const std::string& path) {
-  auto handle = open_object(path, true);
-  if (!handle) return Failure{std::move(handle).error()};
-  return final_path_of_handle(handle->get());
+  BRENVO_TRY(const OwnedHandle handle, open_object(path, true));
+  return final_path_of_handle(handle.get());
 }
 
 bool is_existing_folder(const std::string& path) {
@@ -120,10 +117,9 @@ bool is_existing_folder(const std::string& path) {
 }
 
 FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder) {
-  auto pattern = path_to_wide(join_path(folder, "*"));
-  if (!pattern) return Failure{std::move(pattern).error()};
+  BRENVO_TRY(const std::wstring pattern, path_to_wide(join_path(folder, "*")));
   WIN32_FIND_DATAW data{};
-  HANDLE find = ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
   std::vector<ListingItem> items;
   if (find == INVALID_HANDLE_VALUE) {
@@ -154,7 +150,7 @@ FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder
 
 FsResult<void> create_folders(const std::string& path) {
   if (path.empty()) return Failure{fs_error_from_errno(ERROR_INVALID_NAME)};
-  if (auto wide = path_to_wide(path); !wide) return Failure{std::move(wide).error()};
+  BRENVO_TRY_STATUS(path_to_wide(path));
   // Names start after the prefix and the root; each prefix that ends before a separator is made
   // in turn, then the whole path.
   const auto prefix = windows::windows_parse_prefix(path);
@@ -199,20 +195,18 @@ void ReadFile::close() {
 }
 
 FsResult<ReadFile> open_for_read(const std::string& path) {
-  auto wide = path_to_wide(path);
-  if (!wide) return Failure{std::move(wide).error()};
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
   // The final link is opened itself and then refused: callers open canonical paths.
-  OwnedHandle handle(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  OwnedHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.valid()) return Failure{last_error()};
-  const auto info = info_of_handle(handle.get());
-  if (!info) return Failure{info.error()};
-  if (info->is_link_entry()) return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
-  if (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  BRENVO_TRY(const FileInfo info, info_of_handle(handle.get()));
+  if (info.is_link_entry()) return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+  if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     // Another kind of reparse point (a cloud placeholder, a deduplicated file) is read through
     // its file-system filter, which the first open bypassed. The second open must reach the same
     // object, so that no link put in its place meanwhile is followed.
-    OwnedHandle through(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    OwnedHandle through(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!through.valid()) return Failure{last_error()};
     BY_HANDLE_FILE_INFORMATION first{}, second{};
@@ -248,10 +242,9 @@ FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vecto
 FsResult<FileInfo> open_file_info(const ReadFile& file) {
   const HANDLE handle = handle_of(file);
   if (handle == INVALID_HANDLE_VALUE) return Failure{fs_error_from_errno(ERROR_INVALID_HANDLE)};
-  auto info = info_of_handle(handle);
-  if (!info) return info;
+  BRENVO_TRY(FileInfo info, info_of_handle(handle));
   // A pipe or a character device reached through its name is no document.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) info->attributes |= kAttrDevice;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) info.attributes |= kAttrDevice;
   return info;
 }
 
@@ -289,12 +282,12 @@ FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std
       // The room is full, which is where a file of the reserved size ends: look for the end
       // with a small read before the buffer grows.
       std::uint8_t probe[4096];
-      const auto n =
-          read_some(handle, probe, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, left)));
-      if (!n) return Failure{std::move(n).error()};
-      if (*n == 0) break;
-      buffer.insert(buffer.end(), probe, probe + *n);
-      total += *n;
+      BRENVO_TRY(
+          const std::size_t n,
+          read_some(handle, probe, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, left))));
+      if (n == 0) break;
+      buffer.insert(buffer.end(), probe, probe + n);
+      total += n;
       continue;
     }
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(spare, left));
@@ -309,9 +302,8 @@ FsResult<void> read_bounded(ReadFile& file, std::uint64_t limit, std::vector<std
 }
 
 FsResult<std::string> read_whole_file(const std::string& path) {
-  auto wide = path_to_wide(path);
-  if (!wide) return Failure{std::move(wide).error()};
-  OwnedHandle handle(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
+  OwnedHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return Failure{last_error()};
   LARGE_INTEGER size{};
@@ -321,25 +313,24 @@ FsResult<std::string> read_whole_file(const std::string& path) {
   }
   char chunk[64 * 1024];
   for (;;) {
-    const auto n = read_some(handle.get(), reinterpret_cast<std::uint8_t*>(chunk), sizeof chunk);
-    if (!n) return Failure{std::move(n).error()};
-    if (*n == 0) break;
-    content.append(chunk, *n);
+    BRENVO_TRY(const std::size_t n,
+               read_some(handle.get(), reinterpret_cast<std::uint8_t*>(chunk), sizeof chunk));
+    if (n == 0) break;
+    content.append(chunk, n);
   }
   return content;
 }
 
 FsResult<void> delete_file(const std::string& path) {
-  auto wide = path_to_wide(path);
-  if (!wide) return Failure{std::move(wide).error()};
-  if (::DeleteFileW(wide->c_str())) return {};
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
+  if (::DeleteFileW(wide.c_str())) return {};
   const FsError refused = last_error();
   if (refused.code != ERROR_ACCESS_DENIED) return Failure{refused};
 
   // A read-only file: open it for deletion (the entry itself, never a link's target) and delete
   // it with the read-only attribute ignored. Where the system lacks that flag, the attribute is
   // cleared on the open file first.
-  OwnedHandle handle(::CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+  OwnedHandle handle(::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                    kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.valid()) return Failure{refused};
   FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |

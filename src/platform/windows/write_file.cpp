@@ -54,12 +54,11 @@ FsResult<void> move_replacing(const std::wstring& from, const std::wstring& to) 
 }  // namespace
 
 FsResult<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-  auto target = path_to_wide(path);
-  if (!target) return Failure{std::move(target).error()};
+  BRENVO_TRY(const std::wstring target, path_to_wide(path));
   // A read-only file keeps its content, as it would against an open for writing. The move below
   // is refused for it by Windows too; the test here makes that so on every system and before
   // anything is created.
-  const DWORD attributes = ::GetFileAttributesW(target->c_str());
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return Failure{fs_error_from_errno(ERROR_ACCESS_DENIED)};
@@ -68,9 +67,7 @@ FsResult<void> write_whole_file(const std::string& path, std::span<const std::ui
   std::wstring temp;
   OwnedHandle file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    auto name = path_to_wide(sibling_temp_name(path));
-    if (!name) return Failure{std::move(name).error()};
-    temp = std::move(*name);
+    BRENVO_TRY(temp, path_to_wide(sibling_temp_name(path)));
     // CREATE_NEW: a fresh file, never one that is there already or a link's target.
     file.reset(
         ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -82,17 +79,15 @@ FsResult<void> write_whole_file(const std::string& path, std::span<const std::ui
   if (written && !::FlushFileBuffers(file.get())) written = Failure{last_error()};
   file.reset();
   // The target itself is replaced, a link at its place included, never followed.
-  if (written) written = move_replacing(temp, *target);
+  if (written) written = move_replacing(temp, target);
   if (!written) ::DeleteFileW(temp.c_str());
   return written;
 }
 
 FsResult<void> rename_replacing(const std::string& from, const std::string& to) {
-  auto source = path_to_wide(from);
-  if (!source) return Failure{std::move(source).error()};
-  auto target = path_to_wide(to);
-  if (!target) return Failure{std::move(target).error()};
-  return move_replacing(*source, *target);
+  BRENVO_TRY(const std::wstring source, path_to_wide(from));
+  BRENVO_TRY(const std::wstring target, path_to_wide(to));
+  return move_replacing(source, target);
 }
 
 }  // namespace brenvo::platform
