@@ -84,4 +84,21 @@ class ScopedHome {
   std::filesystem::path root_;
 };
 
+// The set-up of the commands that write a file the page hands over: the fake shell in a fresh
+// home folder, and the one command under test, called with the page's arguments.
+class FileCommandTest : public ::testing::Test {
+ protected:
+  using Spawner = void (*)(shell::CommandCall);
+  FileCommandTest(Spawner spawn, std::string name) : spawn_(spawn), name_(std::move(name)) {}
+
+  shell::Answer call(const nlohmann::json& args) { return run_command(app_, spawn_, name_, args); }
+
+  ScopedHome home_;
+  FakeApp app_;
+
+ private:
+  Spawner spawn_;
+  std::string name_;
+};
+
 }  // namespace brenvo::commands::testing

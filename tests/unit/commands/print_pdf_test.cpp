@@ -15,23 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::error;
-using testing::FakeApp;
 using testing::ok;
 using testing::read_file;
-using testing::run_command;
-using testing::ScopedHome;
 
-class PrintPdf : public ::testing::Test {
+class PrintPdf : public testing::FileCommandTest {
  protected:
-  shell::Answer print(const nlohmann::json& args) {
-    return run_command(app_, spawn_print_pdf, "print_pdf", args);
-  }
+  PrintPdf() : FileCommandTest(spawn_print_pdf, "print_pdf") {}
+  shell::Answer print(const nlohmann::json& args) { return call(args); }
   fs::path print_file(const std::string& cleaned) const {
     return home_.temp_folder() / ("brenvo-print-" + std::to_string(::getpid()) + "-" + cleaned);
   }
-
-  ScopedHome home_;
-  FakeApp app_;
 };
 
 TEST_F(PrintPdf, WritesIntoThePrivateTemporaryFolderAndOpensTheFile) {

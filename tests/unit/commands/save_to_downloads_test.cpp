@@ -15,28 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::error;
-using testing::FakeApp;
 using testing::ok;
 using testing::read_file;
-using testing::run_command;
-using testing::ScopedHome;
 
-class SaveToDownloads : public ::testing::Test {
+class SaveToDownloads : public testing::FileCommandTest {
  protected:
+  SaveToDownloads() : FileCommandTest(spawn_save_to_downloads, "save_to_downloads") {}
   void SetUp() override {
     fs::create_directories(home_.home() / "Downloads");
     std::ofstream(home_.home() / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
     target_ = (home_.root() / "chosen").string();
     fs::create_directories(target_);
   }
-  shell::Answer save(const nlohmann::json& args) {
-    return run_command(app_, spawn_save_to_downloads, "save_to_downloads", args);
-  }
+  shell::Answer save(const nlohmann::json& args) { return call(args); }
   void choose(const std::string& path) { app_.dialogs().play(shell::DialogPath{path}); }
   std::vector<brenvo::testing::FakeDialogService::Shown> shown() { return app_.dialogs().shown(); }
 
-  ScopedHome home_;
-  FakeApp app_;
   std::string target_;
 };
 
