@@ -4,20 +4,32 @@
 
 #include "context/grant.h"
 #include "context/manifests.h"
+#include "context/window_icon.h"
 #include "global_api_scripts.h"
 
 namespace brenvo::context {
+
+namespace {
+
+Image make_default_window_icon() {
+  return Image{{DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end()},
+               static_cast<std::uint32_t>(kWindowIconSize),
+               static_cast<std::uint32_t>(kWindowIconSize)};
+}
+
+}  // namespace
 
 Result<AppContext> build_app_context(AssetTable assets, OwnCommandNames own_commands) {
   AppContext context;
   context.config = make_shell_config();
   context.assets = std::make_unique<AssetTable>(std::move(assets));
-  BRENVO_TRY_STATUS(check_version_text());
+  BRENVO_TRY(context.package, make_package_details());
 
   ManifestMap manifests = build_manifest_map(own_commands);
   BRENVO_TRY(AccessTable table, resolve_grant(app_grant(own_commands), manifests));
   context.access_check = AccessCheck(std::move(manifests), std::move(table));
 
+  context.default_window_icon = make_default_window_icon();
   namespace api = shell::global_api;
   context.global_api_scripts = {api::kCore,         api::kDeepLink,  api::kDialog,
                                 api::kNotification, api::kShellOpen, api::kWindowState};

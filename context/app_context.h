@@ -1,9 +1,12 @@
 #pragma once
 
-// The built-in context handed to the window shell at start: configuration, the embedded local
-// pages, the shell's global page scripts and the access check.
+// The built-in context handed to the window shell at start: configuration, package details,
+// icons, the embedded local pages, the shell's global page scripts and the access check.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +18,21 @@
 
 namespace brenvo::context {
 
+// Straight-alpha RGBA pixels, rows top to bottom.
+struct Image {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 struct AppContext {
   ShellConfig config;
+  PackageDetails package;
+  // Kept as the record of the program's icons; not read at run time: the Qt shell draws the window
+  // icon at every size from the same design (draw_window_icon), and the tray icon is made in code.
+  std::optional<Image> app_icon;   // absent
+  Image default_window_icon;       // DEFAULT_WINDOW_ICON
+  std::optional<Image> tray_icon;  // absent
   AccessCheck access_check;
   std::unique_ptr<AssetSource> assets;               // the embedded AssetTable, boxed
   std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order

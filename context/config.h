@@ -14,6 +14,12 @@ namespace brenvo::context {
 inline constexpr std::string_view kProductName = product::kName;
 inline constexpr std::string_view kVersionText = product::kVersion;
 inline constexpr std::string_view kIdentifier = product::kIdentifier;
+inline constexpr std::string_view kPackageName = product::kPackageName;
+
+// The folder whose files are embedded as the shell's local pages, and the packaging icons.
+inline constexpr std::string_view kFrontendDir = "../frontend-stub";
+inline constexpr std::array<std::string_view, 5> kBundleIcons = {
+    "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
 
 // The maker's two domains.
 inline constexpr std::string_view kMakerFirstDomain = product::kMakerFirstDomain;

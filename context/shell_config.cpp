@@ -1,7 +1,6 @@
 #include "context/shell_config.h"
 
 #include "context/config.h"
-#include "context/semver.h"
 
 namespace brenvo::context {
 
@@ -10,6 +9,9 @@ ShellConfig make_shell_config() {
   config.product_name = kProductName;
   config.version = kVersionText;
   config.identifier = kIdentifier;
+  config.frontend_dir = kFrontendDir;
+  config.bundle_active = true;
+  config.bundle_icons.assign(kBundleIcons.begin(), kBundleIcons.end());
   config.global_api = true;
   // "deep-link": {"desktop": {"schemes": ["brenvo"]}}: one object for the desktop systems, not a list.
   nlohmann::json desktop = nlohmann::json::object();
@@ -20,10 +22,14 @@ ShellConfig make_shell_config() {
   return config;
 }
 
-Status check_version_text() {
+Result<PackageDetails> make_package_details() {
   auto version = SemanticVersion::parse(kVersionText);
   if (!version) return fail("invalid version text \"" + std::string(kVersionText) + "\": " + version.error());
-  return {};
+  PackageDetails details;
+  details.name = kProductName;
+  details.version = std::move(*version);
+  details.package_name = kPackageName;
+  return details;
 }
 
 }  // namespace brenvo::context
