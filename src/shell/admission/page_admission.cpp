@@ -17,11 +17,12 @@ std::optional<context::CallOrigin> call_origin(const PageOrigin& page) {
 
 Admission admission_from(const context::AccessCheck& check) {
   return [&check](std::string_view key, std::string_view window_label, std::string_view webview_label,
-                  const PageOrigin& page) -> Result<std::any> {
+                  const PageOrigin& page) -> Status {
     const auto origin = call_origin(page);
-    auto rules = origin ? check.admit(key, window_label, webview_label, *origin) : std::nullopt;
-    if (!rules) return fail(context::not_allowed_text(key));
-    return std::any(std::move(*rules));
+    if (!origin || !check.admits(key, window_label, webview_label, *origin)) {
+      return fail(context::not_allowed_text(key));
+    }
+    return {};
   };
 }
 
