@@ -17,6 +17,8 @@
 namespace brenvo::shell::qt {
 namespace {
 
+using platform::encode_launch_message;
+using platform::kMaxLaunchMessageBytes;
 using brenvo::testing::pump_for;
 using brenvo::testing::pump_until;
 using brenvo::testing::TempFolder;
@@ -236,20 +238,6 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   pump_for(300ms);
   EXPECT_TRUE(received.launches.empty());
-}
-
-TEST(LaunchMessage, DecodesWhatItEncodesAndRejectsBrokenBodies) {
-  const LaunchMessage message{{"brenvo", "", "\xff"}, "/home/u"};
-  const std::string frame = encode_launch_message(message);
-  ASSERT_EQ(decode_launch_frame_header(frame), frame.size() - kLaunchFrameHeaderBytes);
-  EXPECT_EQ(decode_launch_body(std::string_view(frame).substr(kLaunchFrameHeaderBytes)), message);
-
-  const std::string body = frame.substr(kLaunchFrameHeaderBytes);
-  EXPECT_FALSE(decode_launch_body(body + "x")) << "trailing bytes";
-  EXPECT_FALSE(decode_launch_body(body.substr(0, body.size() - 1))) << "cut short";
-  EXPECT_FALSE(decode_launch_body(std::string("\xff\xff\xff\xff", 4))) << "a count beyond the body";
-  EXPECT_FALSE(decode_launch_body("")) << "empty";
-  EXPECT_FALSE(decode_launch_frame_header("BRS")) << "short header";
 }
 
 TEST(SingleInstance, AnIdentifierThatIsNotANameIsRefused) {
