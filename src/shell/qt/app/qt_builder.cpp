@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "context/app_context.h"
+#include "platform/single_instance_socket.h"
 #include "shell/admission/page_admission.h"
 #include "shell/page_call.h"
 #include "shell/qt/app/local_scheme.h"
@@ -62,7 +63,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   std::unique_ptr<SingleInstance> single_instance;
   SecondInstanceHandler on_second_instance;
   if (const ServiceSpec* spec = service(ServiceKind::SingleInstance)) {
-    auto claim = SingleInstance::claim(context->config.identifier, {args, current_working_folder()});
+    auto claim = SingleInstance::claim(context->config.identifier, {args, platform::current_working_folder()});
     if (!claim) {
       std::cerr << "Brenvo: " << claim.error() << "; running without the single-instance service" << std::endl;
     } else if (claim->handed_over()) {
