@@ -31,7 +31,8 @@ class SingleInstanceSocket {
  public:
   struct Options {
     // The folder of the socket and its lock; empty: the user's private temporary folder
-    // (temp_folder_path).
+    // (temp_folder_path: $XDG_RUNTIME_DIR when it is a private folder of ours, else our own
+    // 0700 folder).
     std::string folder;
     // How long a later launch tries to reach an instance that holds the lock but is not
     // listening yet (it is starting), and to write its message.

@@ -57,7 +57,7 @@ namespace {
 // The access check asks for the calling window's label; a web view outside a web-view window
 // stands for its own window.
 Status admission(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
-                           std::string_view name) {
+                 std::string_view name) {
   const std::string_view window_label = caller.window ? std::string_view(caller.window->label)
                                                       : std::string_view(caller.webview_label);
   return routes.admit(name, window_label, caller.webview_label, origin);
