@@ -2,7 +2,6 @@
 
 // One admitted page call, as the command bridge hands it to the dispatcher and its task.
 
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,9 +59,6 @@ struct CommandCall {
   // web view of a web-view window.
   std::optional<WindowRef> window;
   Responder responder;
-  // The access rules that admitted the call, as the shell's admission gave them (the Qt shell:
-  // the access check's rule list); no command reads them.
-  std::any rules;
 };
 
 }  // namespace brenvo::shell

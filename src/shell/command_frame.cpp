@@ -61,9 +61,8 @@ Result<WindowRef, CommandError> invoke_calling_window(const CommandCall& call, s
 
 Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::string_view command,
                                                   std::string_view key) {
-  auto found = find_arg(call, command, key);
-  if (!found) return Failure{std::move(found).error()};
-  const nlohmann::json& value = **found;
+  BRENVO_TRY(const nlohmann::json* found, find_arg(call, command, key));
+  const nlohmann::json& value = *found;
   if (value.is_string()) return value.get<std::string>();
   return Failure{argument_failure(
       command, key, "invalid type: " + formats::describe_json_value(value) + ", expected a string")};
@@ -71,9 +70,8 @@ Result<std::string, CommandError> take_string_arg(const CommandCall& call, std::
 
 Result<std::int32_t, CommandError> take_int_arg(const CommandCall& call, std::string_view command,
                                                 std::string_view key) {
-  auto found = find_arg(call, command, key);
-  if (!found) return Failure{std::move(found).error()};
-  const nlohmann::json& value = **found;
+  BRENVO_TRY(const nlohmann::json* found, find_arg(call, command, key));
+  const nlohmann::json& value = *found;
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   bool in_range = false;

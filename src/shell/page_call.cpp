@@ -56,8 +56,8 @@ namespace {
 
 // The access check asks for the calling window's label; a web view outside a web-view window
 // stands for its own window.
-Result<std::any> admission(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
-                           std::string_view name) {
+Status admission(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
+                 std::string_view name) {
   const std::string_view window_label = caller.window ? std::string_view(caller.window->label)
                                                       : std::string_view(caller.webview_label);
   return routes.admit(name, window_label, caller.webview_label, origin);
@@ -73,15 +73,12 @@ CommandCall make_call(AppHandle& app, const PageCaller& caller, std::string name
   return call;
 }
 
-// Step 1: true when admitted (the rules are in the call); otherwise the call is answered.
+// Step 1: true when admitted; otherwise the call is answered.
 bool admit(const PageCallRoutes& routes, CommandCall& call, const PageCaller& caller, const PageOrigin& origin) {
   auto admitted = admission(routes, caller, origin, call.name);
-  if (!admitted) {
-    answer_invoke(call, Failure{CommandError(std::move(admitted).error())});
-    return false;
-  }
-  call.rules = std::move(admitted).value();
-  return true;
+  if (admitted) return true;
+  answer_invoke(call, Failure{CommandError(std::move(admitted).error())});
+  return false;
 }
 
 // Step 2, its first half: true unless the arguments are too long, and then the call is answered.
@@ -115,9 +112,7 @@ void route(const PageCallRoutes& routes, CommandCall& call) {
 
 Status admit_page_call(const PageCallRoutes& routes, const PageCaller& caller, const PageOrigin& origin,
                        std::string_view name) {
-  auto admitted = admission(routes, caller, origin, name);
-  if (!admitted) return fail(std::move(admitted).error());
-  return {};
+  return admission(routes, caller, origin, name);
 }
 
 void handle_page_call(const PageCallRoutes& routes, AppHandle& app, const PageCaller& caller,

@@ -12,7 +12,6 @@
 // whole (handle_owned_page_call) are parsed on a worker thread, so that the event loop never
 // waits for the JSON of a whole file; the call comes back to the event loop to be routed.
 
-#include <any>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -41,11 +40,10 @@ struct PageCaller {
   std::optional<WindowRef> window;
 };
 
-// The access check as the pipeline sees it: the rules that admit a call of `key` (the name
-// exactly as the page sent it) from this window, web view and origin, or the refusal's text.
-// The rules are handed on with the call untouched (`CommandCall::rules`).
-using Admission = std::function<Result<std::any>(std::string_view key, std::string_view window_label,
-                                                 std::string_view webview_label, const PageOrigin& origin)>;
+// The access check as the pipeline sees it: whether a call of `key` (the name exactly as the
+// page sent it) from this window, web view and origin is admitted, or the refusal's text.
+using Admission = std::function<Status(std::string_view key, std::string_view window_label,
+                                       std::string_view webview_label, const PageOrigin& origin)>;
 
 // A shell command ("plugin:" key) route: true when the shell carried out the call or a task of
 // the shell now owns it; false when the shell carries out no command of that key.

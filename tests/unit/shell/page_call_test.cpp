@@ -24,7 +24,6 @@ struct Routes {
   std::optional<std::string> seen_url;
   std::vector<std::string> shell_calls;
   std::vector<std::string> own_calls;
-  std::optional<std::string> seen_rules;
   std::optional<std::string> seen_label_arg;
   // Whether every route ran on the event-loop thread (the owned path routes there).
   bool routed_off_loop = false;
@@ -35,14 +34,14 @@ struct Routes {
     PageCallRoutes routes;
     routes.max_args_bytes = max_args_bytes;
     routes.admit = [this](std::string_view key, std::string_view window_label, std::string_view webview_label,
-                          const PageOrigin& origin) -> Result<std::any> {
+                          const PageOrigin& origin) -> Status {
       seen_window_label = window_label;
       seen_webview_label = webview_label;
       seen_local = origin.local;
       if (origin.url) seen_url = origin.url->href();
       if (key.starts_with("refused")) return fail("Command " + std::string(key) + " not allowed by ACL");
       admitted_keys.emplace_back(key);
-      return std::any(std::string("rules of ") + std::string(key));
+      return {};
     };
     routes.shell_commands = [this](CommandCall& call) {
       if (loop && !loop->on_loop_thread()) routed_off_loop = true;
@@ -54,7 +53,6 @@ struct Routes {
     routes.own_commands = [this](CommandCall& call) {
       if (loop && !loop->on_loop_thread()) routed_off_loop = true;
       own_calls.push_back(call.name);
-      if (const auto* rules = std::any_cast<std::string>(&call.rules)) seen_rules = *rules;
       const auto& args = std::get<nlohmann::json>(call.args);
       if (args.contains("label")) seen_label_arg = args["label"].get<std::string>();
       if (call.name == "throws") throw std::runtime_error("broken");
@@ -179,8 +177,6 @@ TEST_F(PageCallTest, EachCallReachesOneRouteOnlyOnceAdmittedAndDecoded) {
   (void)send("print_pdf", "{\"label\":\"oauth\"}");
   EXPECT_EQ(routes.own_calls, std::vector<std::string>{"print_pdf"});
   EXPECT_EQ(routes.seen_label_arg, "oauth");
-  // The admission's rules go on with the call.
-  EXPECT_EQ(routes.seen_rules, "rules of print_pdf");
 }
 
 TEST_F(PageCallTest, TheAdmissionSeesTheOriginTheShellGaveAndTheCaller) {

@@ -7,11 +7,11 @@
 #include <QWebEngineProfile>
 
 #include "formats/json.h"
+#include "shell/admission/page_admission.h"
 #include "shell/command_frame.h"
 #include "shell/qt/app/command_bridge.h"
 #include "shell/qt/app/icons.h"
 #include "shell/qt/app/local_scheme.h"
-#include "shell/qt/app/page_access.h"
 #include "shell/qt/app/page_scripts.h"
 #include "shell/qt/app/tray_icon.h"
 #include "shell/qt/desktop_services/window_state.h"
@@ -271,7 +271,7 @@ QWebEngineProfile* QtApp::profile() {
 // ---- the command bridge ----
 
 bool QtApp::admits_window_move(WebViewWindow& window) {
-  return qt::admits_window_move(context_->access_check, window.label(), window.page_origin());
+  return shell::admits_window_move(context_->access_check, window.label(), window.page_origin());
 }
 
 Status QtApp::admit_page_call(WebViewWindow& window, std::string_view name) {

@@ -7,17 +7,18 @@
 #include <QTimer>
 
 #include "context/app_context.h"
-#include "shell/page_call.h"
-#include "shell/qt/app/local_scheme.h"
-#include "shell/qt/app/page_access.h"
-#include "shell/qt/app/qt_app.h"
+#include "platform/single_instance_socket.h"
+#include "shell/admission/page_admission.h"
 #include "shell/app_data_folder.h"
+#include "shell/page_call.h"
 #include "shell/qt/app/file_dialogs.h"
+#include "shell/qt/app/local_scheme.h"
+#include "shell/qt/app/qt_app.h"
+#include "shell/qt/app/test_opener.h"
 #include "shell/qt/desktop_services/deep_links.h"
 #include "shell/qt/desktop_services/notifications.h"
 #include "shell/qt/desktop_services/single_instance.h"
 #include "shell/qt/desktop_services/window_state.h"
-#include "shell/qt/app/test_opener.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -30,17 +31,6 @@ bool has_env(const char* name) {
 // QApplication ends the process when it finds no display; tell it early, as an error.
 bool display_available() {
   return has_env("QT_QPA_PLATFORM") || has_env("DISPLAY") || has_env("WAYLAND_DISPLAY");
-}
-
-// The page-call pipeline's admission: the context's access check, asked with the origin the web
-// engine gave. A call is admitted under the rules the check returns, which go on with the call.
-Admission admission_from(const context::AccessCheck& check) {
-  return [&check](std::string_view key, std::string_view window_label, std::string_view webview_label,
-                  const PageOrigin& origin) -> Result<std::any> {
-    auto rules = admit_page_call(check, key, window_label, webview_label, origin);
-    if (!rules) return fail(context::not_allowed_text(key));
-    return std::any(std::move(*rules));
-  };
 }
 
 }  // namespace
@@ -73,7 +63,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   std::unique_ptr<SingleInstance> single_instance;
   SecondInstanceHandler on_second_instance;
   if (const ServiceSpec* spec = service(ServiceKind::SingleInstance)) {
-    auto claim = SingleInstance::claim(context->config.identifier, {args, current_working_folder()});
+    auto claim = SingleInstance::claim(context->config.identifier, {args, platform::current_working_folder()});
     if (!claim) {
       std::cerr << "Brenvo: " << claim.error() << "; running without the single-instance service" << std::endl;
     } else if (claim->handed_over()) {

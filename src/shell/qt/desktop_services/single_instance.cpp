@@ -1,281 +1,56 @@
 #include "shell/qt/desktop_services/single_instance.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <thread>
+#include <string_view>
 #include <utility>
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
-#include "platform/folders.h"
-#include "platform/fs.h"
-
 namespace brenvo::shell::qt {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::kLaunchFrameHeaderBytes;
+using platform::kMaxLaunchMessageBytes;
 
-constexpr std::string_view kFrameMagic = "BRSI";
-constexpr int kListenBacklog = 16;
-
-void append_u32(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value >> 24));
-  out.push_back(static_cast<char>(value >> 16));
-  out.push_back(static_cast<char>(value >> 8));
-  out.push_back(static_cast<char>(value));
-}
-
-std::optional<std::uint32_t> read_u32(std::string_view& in) {
-  if (in.size() < 4) return std::nullopt;
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(in[i]);
-  in.remove_prefix(4);
-  return value;
-}
-
-std::optional<std::string> read_field(std::string_view& in) {
-  const auto size = read_u32(in);
-  if (!size || *size > in.size()) return std::nullopt;
-  std::string field(in.substr(0, *size));
-  in.remove_prefix(*size);
-  return field;
-}
-
-std::string errno_text(std::string_view what, const std::string& path, int code) {
-  std::string text(what);
-  text.append(" ").append(path).append(": ").append(platform::os_error_text(code));
-  return text;
-}
-
-// A descriptor closed when it goes out of scope, unless released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-Result<sockaddr_un> socket_address(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) {
-    return fail("the single-instance socket path is too long: " + path);
-  }
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return address;
-}
-
-bool peer_is_this_user(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) &&
-         peer.uid == ::getuid();
-}
-
-// Writes all of `bytes` before `deadline`; the socket is non-blocking.
-Status write_all(int fd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return fail("the running instance did not take the launch: " + platform::os_error_text(errno));
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return fail("the running instance did not take the launch in time");
-    pollfd ready{fd, POLLOUT, 0};
-    if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-      return fail("the running instance did not take the launch: " + platform::os_error_text(errno));
-    }
-  }
-  return {};
-}
-
-// Connects to the running instance, retrying while it is still starting up (it holds the lock
-// but does not listen yet), and sends the whole frame.
-Status hand_over(const std::string& path, const std::string& frame, std::chrono::milliseconds timeout) {
-  auto address = socket_address(path);
-  if (!address) return fail(std::move(address).error());
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) return fail(errno_text("Couldn't make a socket for", path, errno));
-    // A connect to a Unix-domain socket completes or fails at once, even when non-blocking.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) == 0) {
-      if (!peer_is_this_user(fd.get())) {
-        return fail("the single-instance socket " + path + " belongs to another user");
-      }
-      return write_all(fd.get(), frame, deadline);
-    }
-    const int error = errno;
-    const bool starting = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
-    if (!starting || Clock::now() >= deadline) {
-      return fail(errno_text("Couldn't reach the running instance at", path, error));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-Result<int> listen_at(const std::string& path) {
-  auto address = socket_address(path);
-  if (!address) return fail(std::move(address).error());
-  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0) return fail(errno_text("Couldn't make a socket for", path, errno));
-  // We hold the lock, so whatever is at the path was left by an instance that is gone.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    return fail(errno_text("Couldn't remove the stale single-instance socket", path, errno));
-  }
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0) {
-    return fail(errno_text("Couldn't bind the single-instance socket", path, errno));
-  }
-  // The folder is private already; the socket itself is the user's alone as well.
-  (void)::chmod(path.c_str(), 0600);
-  if (::listen(fd.get(), kListenBacklog) != 0) {
-    const int error = errno;
-    ::unlink(path.c_str());
-    return fail(errno_text("Couldn't listen on the single-instance socket", path, error));
-  }
-  return fd.release();
+void drop(QLocalSocket* socket) {
+  socket->abort();
+  socket->deleteLater();
 }
 
 }  // namespace
 
-std::string encode_launch_message(const LaunchMessage& message) {
-  std::string body;
-  append_u32(body, static_cast<std::uint32_t>(message.args.size()));
-  for (const std::string& arg : message.args) {
-    append_u32(body, static_cast<std::uint32_t>(arg.size()));
-    body += arg;
-  }
-  append_u32(body, static_cast<std::uint32_t>(message.cwd.size()));
-  body += message.cwd;
-
-  std::string frame(kFrameMagic);
-  append_u32(frame, static_cast<std::uint32_t>(body.size()));
-  return frame + body;
-}
-
-std::optional<std::size_t> decode_launch_frame_header(std::string_view header) {
-  if (header.size() < kLaunchFrameHeaderBytes || !header.starts_with(kFrameMagic)) return std::nullopt;
-  header.remove_prefix(kFrameMagic.size());
-  return read_u32(header);
-}
-
-std::optional<LaunchMessage> decode_launch_body(std::string_view body) {
-  const auto count = read_u32(body);
-  // Each argument takes at least its 4-byte length: a count beyond that is not ours.
-  if (!count || *count > body.size() / 4) return std::nullopt;
-  LaunchMessage message;
-  message.args.reserve(*count);
-  for (std::uint32_t i = 0; i < *count; ++i) {
-    auto arg = read_field(body);
-    if (!arg) return std::nullopt;
-    message.args.push_back(std::move(*arg));
-  }
-  auto cwd = read_field(body);
-  if (!cwd || !body.empty()) return std::nullopt;
-  message.cwd = std::move(*cwd);
-  return message;
-}
-
-std::string current_working_folder() {
-  std::string folder(4096, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE || folder.size() > (std::size_t{1} << 20)) return {};
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::strlen(folder.c_str()));
-  return folder;
-}
-
 Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier,
-                                                    const LaunchMessage& launch) {
+                                                    const platform::LaunchMessage& launch) {
   return claim(identifier, launch, Options{});
 }
 
 Result<SingleInstance::Claim> SingleInstance::claim(const std::string& identifier,
-                                                    const LaunchMessage& launch, Options options) {
-  if (identifier.empty() || identifier.find('/') != std::string::npos) {
-    return fail("the application identifier `" + identifier + "` cannot name a socket");
-  }
-  std::string folder = options.folder;
-  if (folder.empty()) {
-    auto runtime = platform::temp_folder_path();
-    if (!runtime) return fail(std::move(runtime).error());
-    folder = std::move(*runtime);
-  }
-  const std::string socket_path = platform::join_path(folder, identifier + "-si");
-  const std::string lock_path = socket_path + ".lock";
-
-  Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lock.get() < 0) return fail(errno_text("Couldn't open the single-instance lock", lock_path, errno));
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      return fail(errno_text("Couldn't take the single-instance lock", lock_path, errno));
-    }
-    const std::string frame = encode_launch_message(launch);
-    if (frame.size() - kLaunchFrameHeaderBytes > kMaxLaunchMessageBytes) {
-      return fail("the launch's arguments are too long to hand to the running instance");
-    }
-    if (auto sent = hand_over(socket_path, frame, options.hand_over_timeout); !sent) {
-      // The holder may have been ending meanwhile; then this launch is the first after all.
-      if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return fail(std::move(sent).error());
-    } else {
-      return Claim{};
-    }
-  }
-
-  auto listening = listen_at(socket_path);
-  if (!listening) return fail(std::move(listening).error());
-  return Claim{std::unique_ptr<SingleInstance>(
-      new SingleInstance(socket_path, lock.release(), *listening, options.read_timeout))};
+                                                    const platform::LaunchMessage& launch, Options options) {
+  BRENVO_TRY(auto claimed, platform::SingleInstanceSocket::claim(identifier, launch, options));
+  if (claimed.handed_over()) return Claim{};
+  return Claim{std::unique_ptr<SingleInstance>(new SingleInstance(std::move(claimed.held), options.read_timeout))};
 }
 
-SingleInstance::SingleInstance(std::string socket_path, int lock_fd, int listen_fd,
+SingleInstance::SingleInstance(std::unique_ptr<platform::SingleInstanceSocket> socket,
                                std::chrono::milliseconds read_timeout)
-    : socket_path_(std::move(socket_path)),
-      lock_fd_(lock_fd),
-      listen_fd_(listen_fd),
-      read_timeout_(read_timeout) {}
+    : socket_(std::move(socket)), read_timeout_(read_timeout) {}
 
 SingleInstance::~SingleInstance() {
-  // The socket goes first, while the lock still keeps a new first launch from binding there.
+  // The server closes the listening socket first; the socket's file then goes while the lock
+  // still keeps a new first launch from binding there.
   server_.reset();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-  ::unlink(socket_path_.c_str());
-  ::close(lock_fd_);
+  socket_.reset();
 }
 
 Status SingleInstance::listen(LaunchHandler on_launch) {
   if (server_) return fail("the single instance listens already");
-  if (listen_fd_ < 0) return fail("the single-instance socket is closed");
+  if (socket_->listening() == platform::kNoSocket) return fail("the single-instance socket is closed");
   auto server = std::make_unique<QLocalServer>();
-  if (!server->listen(static_cast<qintptr>(listen_fd_))) {
+  if (!server->listen(static_cast<qintptr>(socket_->listening()))) {
     return fail("Couldn't take later launches: " + server->errorString().toStdString());
   }
-  listen_fd_ = -1;  // the server owns and closes it now
+  socket_->release_listening();  // the server owns and closes it now
   on_launch_ = std::move(on_launch);
   QObject::connect(server.get(), &QLocalServer::newConnection, server.get(),
                    [this] { take_pending_connections(); });
@@ -288,16 +63,12 @@ void SingleInstance::take_pending_connections() {
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Qt stops reading from the peer once one whole frame of the largest size is buffered.
     socket->setReadBufferSize(static_cast<qint64>(kLaunchFrameHeaderBytes + kMaxLaunchMessageBytes));
-    if (!peer_is_this_user(static_cast<int>(socket->socketDescriptor()))) {
-      socket->abort();
-      socket->deleteLater();
+    if (!platform::peer_is_this_user(socket->socketDescriptor())) {
+      drop(socket);
       continue;
     }
     // A peer that does not finish its message in time is cut off; the GUI thread never waits.
-    QTimer::singleShot(read_timeout_, socket, [socket] {
-      socket->abort();
-      socket->deleteLater();
-    });
+    QTimer::singleShot(read_timeout_, socket, [socket] { drop(socket); });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read_from(socket); });
     read_from(socket);
   }
@@ -308,18 +79,16 @@ void SingleInstance::read_from(QLocalSocket* socket) {
   if (socket->state() != QLocalSocket::ConnectedState) return;
   if (socket->bytesAvailable() < static_cast<qint64>(kLaunchFrameHeaderBytes)) return;
   const QByteArray header = socket->peek(kLaunchFrameHeaderBytes);
-  const auto body_size = decode_launch_frame_header(std::string_view(header.constData(), header.size()));
+  const auto body_size = platform::decode_launch_frame_header(std::string_view(header.constData(), header.size()));
   if (!body_size || *body_size > kMaxLaunchMessageBytes) {
-    socket->abort();
-    socket->deleteLater();
+    drop(socket);
     return;
   }
   const qint64 frame_size = static_cast<qint64>(kLaunchFrameHeaderBytes + *body_size);
   if (socket->bytesAvailable() < frame_size) return;
   const QByteArray frame = socket->read(frame_size);
-  socket->abort();
-  socket->deleteLater();
-  auto message = decode_launch_body(
+  drop(socket);
+  auto message = platform::decode_launch_body(
       std::string_view(frame.constData() + kLaunchFrameHeaderBytes, frame.size() - kLaunchFrameHeaderBytes));
   if (message && on_launch_) on_launch_(std::move(message->args), std::move(message->cwd));
 }

@@ -1,67 +1,35 @@
 #pragma once
 
-// One running instance per user: the first launch claims a lock and listens on a Unix-domain
-// socket named from the application identifier in the user's private runtime folder; a later
-// launch finds the lock taken, hands its arguments and working folder to the running instance
-// through the socket and then exits without building any window.
-//
-// The lock is an flock() on a file beside the socket, held for the life of the first instance;
-// the kernel drops it when that process ends, so a socket file left by a crashed instance is
-// recognised as stale, removed and claimed again.
+// One running instance per user: the first launch claims the instance and takes later launches
+// on the GUI thread; a later launch hands its arguments and working folder to the running
+// instance and then exits without building any window. The lock, the socket and the hand-over
+// are the platform layer's (platform/single_instance_socket.h); here a QLocalServer takes over
+// the listening socket, refuses peers of other users and reads each peer's one launch frame,
+// without the GUI thread ever waiting for a peer.
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "platform/launch_message.h"
+#include "platform/single_instance_socket.h"
 
 class QLocalServer;
 class QLocalSocket;
 
 namespace brenvo::shell::qt {
 
-// What a later launch hands over: its arguments (program name first) and its working folder.
-struct LaunchMessage {
-  std::vector<std::string> args;
-  std::string cwd;
-  friend bool operator==(const LaunchMessage&, const LaunchMessage&) = default;
-};
-
-// The largest message body the running instance takes; a longer one is dropped unread.
-inline constexpr std::size_t kMaxLaunchMessageBytes = std::size_t{1} << 20;
-
-// The frame on the socket: "BRSI", the body's length (4 bytes, big-endian), then the body: the
-// argument count, each argument and then the working folder as length-prefixed bytes. Arguments
-// travel as the bytes the system gave, valid UTF-8 or not.
-std::string encode_launch_message(const LaunchMessage& message);
-// The frame header's length: magic and body length.
-inline constexpr std::size_t kLaunchFrameHeaderBytes = 8;
-// The body length the header announces; nothing when the header is not ours.
-std::optional<std::size_t> decode_launch_frame_header(std::string_view header);
-// A whole body; nothing when its lengths do not add up exactly.
-std::optional<LaunchMessage> decode_launch_body(std::string_view body);
-
-// The process's working folder, or "" when the system cannot give it.
-std::string current_working_folder();
-
 class SingleInstance {
  public:
   using LaunchHandler = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
-  struct Options {
-    // The folder of the socket and its lock; empty: the user's private runtime folder
-    // ($XDG_RUNTIME_DIR when it is a private folder of ours, else our own 0700 folder).
-    std::string folder;
+  // The folder of the socket and the hand-over timeout, as the platform layer takes them.
+  struct Options : platform::SingleInstanceSocket::Options {
     // How long the running instance waits for a connected peer's whole message.
     std::chrono::milliseconds read_timeout{2000};
-    // How long a later launch tries to reach an instance that holds the lock but is not
-    // listening yet (it is starting), and to write its message.
-    std::chrono::milliseconds hand_over_timeout{3000};
   };
 
   // The first launch holds `instance`; a later one has handed its launch over and holds none.
@@ -72,8 +40,9 @@ class SingleInstance {
 
   // Claims the instance named from `identifier`, or hands `launch` to the instance that holds
   // it. Needs no QCoreApplication. Fails when neither can be done.
-  static Result<Claim> claim(const std::string& identifier, const LaunchMessage& launch);
-  static Result<Claim> claim(const std::string& identifier, const LaunchMessage& launch, Options options);
+  static Result<Claim> claim(const std::string& identifier, const platform::LaunchMessage& launch);
+  static Result<Claim> claim(const std::string& identifier, const platform::LaunchMessage& launch,
+                             Options options);
 
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -83,16 +52,14 @@ class SingleInstance {
   // `on_launch` runs on this thread for each message of a peer of the same user.
   Status listen(LaunchHandler on_launch);
 
-  const std::string& socket_path() const { return socket_path_; }
+  const std::string& socket_path() const { return socket_->path(); }
 
  private:
-  SingleInstance(std::string socket_path, int lock_fd, int listen_fd, std::chrono::milliseconds read_timeout);
+  SingleInstance(std::unique_ptr<platform::SingleInstanceSocket> socket, std::chrono::milliseconds read_timeout);
   void take_pending_connections();
   void read_from(QLocalSocket* socket);
 
-  std::string socket_path_;
-  int lock_fd_ = -1;
-  int listen_fd_ = -1;  // owned by `server_` once it listens
+  std::unique_ptr<platform::SingleInstanceSocket> socket_;
   std::chrono::milliseconds read_timeout_;
   LaunchHandler on_launch_;
   std::unique_ptr<QLocalServer> server_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "env_guard.h"
+#include "temp_folder.h"
 #include "shell/command_frame.h"
 
 #include <QApplication>
@@ -52,26 +53,6 @@ bool pump_until(Done done, std::chrono::milliseconds limit = std::chrono::second
 inline void pump_for(std::chrono::milliseconds span) {
   pump_until([] { return false; }, span);
 }
-
-// A 0700 folder of its own, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brenvo-services-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -1,3 +1,7 @@
+// The running instance's side of the single instance on the event loop: launches handed over
+// arrive at the handler; bad frames, stalled peers and other users' peers are cut off. The lock
+// and the socket themselves are tested in tests/unit/platform.
+
 #include "shell/qt/desktop_services/single_instance.h"
 
 #include <poll.h>
@@ -8,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,9 @@
 namespace brenvo::shell::qt {
 namespace {
 
+using platform::encode_launch_message;
+using platform::LaunchMessage;
+using platform::kMaxLaunchMessageBytes;
 using brenvo::testing::pump_for;
 using brenvo::testing::pump_until;
 using brenvo::testing::TempFolder;
@@ -79,10 +85,6 @@ TEST(SingleInstance, FirstClaimsAndALaterLaunchHandsOverItsArgumentsAndFolder) {
   auto first = first_instance(folder, received);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->socket_path(), folder.file("ai.brenvo.mail-si"));
-  struct stat info {};
-  ASSERT_EQ(::stat(first->socket_path().c_str(), &info), 0);
-  EXPECT_TRUE(S_ISSOCK(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   // Arguments travel as the system's bytes: empty ones, line breaks and non-UTF-8 included.
   const LaunchMessage later{
@@ -100,59 +102,6 @@ TEST(SingleInstance, FirstClaimsAndALaterLaunchHandsOverItsArgumentsAndFolder) {
       SingleInstance::claim(kIdentifier, {{"brenvo", "mailto:a@b.c"}, "/tmp"}, in_folder(folder)).ok());
   ASSERT_TRUE(pump_until([&] { return received.launches.size() == 2; }));
   EXPECT_EQ(received.launches[1].args, (std::vector<std::string>{"brenvo", "mailto:a@b.c"}));
-}
-
-TEST(SingleInstance, AStaleSocketIsRemovedAndClaimedAgain) {
-  TempFolder folder;
-  // A crashed instance leaves its socket file behind: nobody listens there any more.
-  const std::string path = folder.file("ai.brenvo.mail-si");
-  {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
-  }
-  ASSERT_EQ(connect_raw(path), -1);
-
-  Received received;
-  auto first = first_instance(folder, received);
-  ASSERT_TRUE(first);
-  ASSERT_TRUE(SingleInstance::claim(kIdentifier, {{"brenvo", "x"}, "/"}, in_folder(folder)).ok());
-  ASSERT_TRUE(pump_until([&] { return received.launches.size() == 1; }));
-
-  // Once the first instance ends, the next launch is the first again.
-  first.reset();
-  auto next = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
-  ASSERT_TRUE(next.ok()) << next.error();
-  EXPECT_FALSE(next->handed_over());
-}
-
-TEST(SingleInstance, ALaterLaunchGivesUpWhenTheLockHolderCannotBeReached) {
-  TempFolder folder;
-  auto holder = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
-  ASSERT_TRUE(holder.ok());
-  // The holder keeps the lock but its socket is gone: a later launch waits its time, then fails.
-  ::unlink(holder->instance->socket_path().c_str());
-  auto later = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
-  ASSERT_FALSE(later.ok());
-  EXPECT_NE(later.error().find("Couldn't reach the running instance"), std::string::npos) << later.error();
-}
-
-TEST(SingleInstance, ALaterLaunchIsTheFirstWhenTheHolderEndsWhileItWaits) {
-  TempFolder folder;
-  auto holder = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
-  ASSERT_TRUE(holder.ok());
-  ::unlink(holder->instance->socket_path().c_str());  // ending: the socket went first
-  std::thread ender([&] {
-    std::this_thread::sleep_for(100ms);
-    holder->instance.reset();
-  });
-  auto later = SingleInstance::claim(kIdentifier, {{"brenvo"}, "/"}, in_folder(folder));
-  ender.join();
-  ASSERT_TRUE(later.ok()) << later.error();
-  EXPECT_FALSE(later->handed_over());
 }
 
 TEST(SingleInstance, BadFramesAreDroppedAndTheConnectionClosed) {
@@ -236,26 +185,6 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   pump_for(300ms);
   EXPECT_TRUE(received.launches.empty());
-}
-
-TEST(LaunchMessage, DecodesWhatItEncodesAndRejectsBrokenBodies) {
-  const LaunchMessage message{{"brenvo", "", "\xff"}, "/home/u"};
-  const std::string frame = encode_launch_message(message);
-  ASSERT_EQ(decode_launch_frame_header(frame), frame.size() - kLaunchFrameHeaderBytes);
-  EXPECT_EQ(decode_launch_body(std::string_view(frame).substr(kLaunchFrameHeaderBytes)), message);
-
-  const std::string body = frame.substr(kLaunchFrameHeaderBytes);
-  EXPECT_FALSE(decode_launch_body(body + "x")) << "trailing bytes";
-  EXPECT_FALSE(decode_launch_body(body.substr(0, body.size() - 1))) << "cut short";
-  EXPECT_FALSE(decode_launch_body(std::string("\xff\xff\xff\xff", 4))) << "a count beyond the body";
-  EXPECT_FALSE(decode_launch_body("")) << "empty";
-  EXPECT_FALSE(decode_launch_frame_header("BRS")) << "short header";
-}
-
-TEST(SingleInstance, AnIdentifierThatIsNotANameIsRefused) {
-  TempFolder folder;
-  EXPECT_FALSE(SingleInstance::claim("../x", {{"brenvo"}, "/"}, in_folder(folder)).ok());
-  EXPECT_FALSE(SingleInstance::claim("", {{"brenvo"}, "/"}, in_folder(folder)).ok());
 }
 
 }  // namespace

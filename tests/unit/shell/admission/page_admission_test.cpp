@@ -1,7 +1,7 @@
 // The window-move entry of the bridge follows the access check of the window commands: the
 // program's own pages may move the window, foreign pages loaded in the same window may not.
 
-#include "shell/qt/app/page_access.h"
+#include "shell/admission/page_admission.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "context/manifests.h"
 #include "main/own_command_names.h"
 
-namespace brenvo::shell::qt {
+namespace brenvo::shell {
 namespace {
 
 const context::AccessCheck& app_access_check() {
@@ -45,12 +45,16 @@ TEST(WindowMoveAccess, OnlyPagesAdmittedForTheWindowCommands) {
     if (c.page != nullptr) page.url = *web::parse_url(c.page);
     EXPECT_EQ(admits_window_move(app_access_check(), c.window, page), c.admitted) << c.page;
     // The same verdict as the window commands themselves.
-    EXPECT_EQ(admit_page_call(app_access_check(), "window_minimize", c.window, c.window, page).has_value(), c.admitted);
+    const auto call = admission_from(app_access_check())("window_minimize", c.window, c.window, page);
+    EXPECT_EQ(call.ok(), c.admitted);
+    if (!call) {
+      EXPECT_EQ(call.error(), "Command window_minimize not allowed by ACL");
+    }
   }
   // Before anything has loaded the page has no origin, and nothing is admitted.
   EXPECT_FALSE(admits_window_move(app_access_check(), "main", PageOrigin{}));
-  EXPECT_FALSE(admit_page_call(app_access_check(), "window_close", "main", "main", PageOrigin{}));
+  EXPECT_FALSE(admission_from(app_access_check())("window_close", "main", "main", PageOrigin{}));
 }
 
 }  // namespace
-}  // namespace brenvo::shell::qt
+}  // namespace brenvo::shell
