@@ -20,7 +20,7 @@ Result<PageImage, CommandError> image_from_new_args(const nlohmann::json& args) 
   constexpr std::string_view kCommand = "new";
   BRENVO_TRY(const std::uint64_t width, count_arg(args, kCommand, "width", kMaxImageSide));
   BRENVO_TRY(const std::uint64_t height, count_arg(args, kCommand, "height", kMaxImageSide));
-  if (Status size = check_image_size(width, height); !size) return fail_command(size.error());
+  BRENVO_TRY_STATUS(check_image_size(width, height));
   const std::size_t expected = static_cast<std::size_t>(width * height * 4);
   BRENVO_TRY(std::vector<std::uint8_t> rgba, bytes_arg(args, kCommand, "rgba", kMaxImagePixels * 4));
   if (rgba.size() != expected) {

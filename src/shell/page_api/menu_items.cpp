@@ -96,7 +96,7 @@ Result<MenuEntryOptions, CommandError> parse_entry(MenuEntryKind kind, const jso
   entry.kind = kind;
   BRENVO_TRY(entry.id, optional_text_arg(given, kCommand, "id"));
   if (entry.id) {
-    if (Status id = check_entry_id(*entry.id); !id) return fail_command(id.error());
+    BRENVO_TRY_STATUS(check_entry_id(*entry.id));
   }
   BRENVO_TRY(std::optional<std::string> text, optional_kept_text_arg(given, kCommand, "text"));
   if (find_arg(given, "enabled") != nullptr) {
@@ -107,9 +107,7 @@ Result<MenuEntryOptions, CommandError> parse_entry(MenuEntryKind kind, const jso
   }
   BRENVO_TRY(std::optional<std::string> accelerator, optional_text_arg(given, kCommand, "accelerator"));
   if (accelerator) {
-    auto normalized = normalize_accelerator(*accelerator);
-    if (!normalized) return fail_command(normalized.error());
-    entry.accelerator = std::move(*normalized);
+    BRENVO_TRY(entry.accelerator, normalize_accelerator(*accelerator));
   }
   BRENVO_TRY(entry.icon, optional_rid_arg(given, kCommand, "icon"));
   if (kind == MenuEntryKind::Predefined) {

@@ -26,7 +26,7 @@ Result<TrayOptions, CommandError> tray_options_from_new_args(const nlohmann::jso
   TrayOptions options;
   BRENVO_TRY(options.id, optional_text_arg(*given, kCommand, "id"));
   if (options.id) {
-    if (Status id = check_tray_id(*options.id); !id) return fail_command(id.error());
+    BRENVO_TRY_STATUS(check_tray_id(*options.id));
   }
   BRENVO_TRY(options.icon, optional_rid_arg(*given, kCommand, "icon"));
   BRENVO_TRY(options.menu, optional_rid_arg(*given, kCommand, "menu"));

@@ -139,15 +139,14 @@ Result<std::string> url_handler_desktop_entry(std::string_view program_path,
   if (program_path.empty() || program_path.front() != '/') {
     return fail("the program's absolute path is not known");
   }
-  auto exec = desktop_exec_argument(program_path);
-  if (!exec) return fail(std::move(exec).error());
+  BRENVO_TRY(const std::string exec, desktop_exec_argument(program_path));
   std::string mime_types;
   for (const std::string& scheme : schemes) mime_types += "x-scheme-handler/" + scheme + ";";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Brenvo\n"
          "Exec=" +
-         *exec +
+         exec +
          " %u\n"
          "NoDisplay=true\n"
          "MimeType=" +
@@ -211,9 +210,8 @@ bool DeepLinks::installed_entry_handles_schemes() const {
 
 Status DeepLinks::register_schemes() {
   if (schemes_.empty()) return {};
-  auto folder = applications_folder();
-  if (!folder) return fail(std::move(folder).error());
-  const std::string path = platform::join_path(*folder, kUrlHandlerDesktopFile);
+  BRENVO_TRY(const std::string folder, applications_folder());
+  const std::string path = platform::join_path(folder, kUrlHandlerDesktopFile);
 
   // An installed program has its package's desktop entry, which handles the schemes: a second,
   // per-user entry would only compete with it, so an earlier one of ours is taken away.
@@ -224,12 +222,11 @@ Status DeepLinks::register_schemes() {
       return fail("Couldn't remove " + path + ": " + removed.error().message);
     }
   } else {
-    auto entry = url_handler_desktop_entry(program_path_, schemes_);
-    if (!entry) return fail(std::move(entry).error());
-    if (auto made = platform::create_folders(*folder); !made) {
-      return fail("Couldn't create " + *folder + ": " + made.error().message);
+    BRENVO_TRY(const std::string entry, url_handler_desktop_entry(program_path_, schemes_));
+    if (auto made = platform::create_folders(folder); !made) {
+      return fail("Couldn't create " + folder + ": " + made.error().message);
     }
-    if (auto written = platform::write_whole_file(path, *entry); !written) {
+    if (auto written = platform::write_whole_file(path, entry); !written) {
       return fail("Couldn't write " + path + ": " + written.error().message);
     }
   }

@@ -132,8 +132,6 @@ json notification_list(const std::vector<page_api::PageNotification>& notificati
   return list;
 }
 
-CommandResult command_failure(std::string text) { return fail_command(std::move(text)); }
-
 }  // namespace
 
 struct NotificationService::Bus {
@@ -264,25 +262,22 @@ Status NotificationService::show_now(page_api::PageNotification notification) {
 // ---- commands ----
 
 CommandResult NotificationService::show_one(std::string_view command, const json& args) {
-  auto read = page_api::read_notification_args(args, command);
-  if (!read) return command_failure(std::move(read).error());
-  auto admitted = book_.admit(std::move(*read));
-  if (!admitted) return command_failure(std::move(admitted).error());
-  const page_api::NotificationId id = *admitted->id;
-  if (Status done = show_or_schedule(std::move(*admitted)); !done) return command_failure(done.error());
+  BRENVO_TRY(page_api::PageNotification read, page_api::read_notification_args(args, command));
+  BRENVO_TRY(page_api::PageNotification admitted, book_.admit(std::move(read)));
+  const page_api::NotificationId id = *admitted.id;
+  BRENVO_TRY_STATUS(show_or_schedule(std::move(admitted)));
   return to_json_text(id);
 }
 
 CommandResult NotificationService::batch(const json& args, const std::string&) {
-  auto read = page_api::read_notification_batch(args);
-  if (!read) return command_failure(std::move(read).error());
+  BRENVO_TRY(std::vector<page_api::PageNotification> read, page_api::read_notification_batch(args));
   // Every notification is checked before the first is shown.
   std::vector<page_api::PageNotification> admitted;
-  for (page_api::PageNotification& notification : *read) {
+  for (page_api::PageNotification& notification : read) {
     auto checked = book_.admit(std::move(notification));
     if (!checked) {
       for (const auto& earlier : admitted) book_.release(*earlier.id);
-      return command_failure(std::move(checked).error());
+      return fail_command(std::move(checked).error());
     }
     admitted.push_back(std::move(*checked));
   }
@@ -291,7 +286,7 @@ CommandResult NotificationService::batch(const json& args, const std::string&) {
     const page_api::NotificationId id = *admitted[i].id;
     if (Status done = show_or_schedule(std::move(admitted[i])); !done) {
       for (std::size_t rest = i + 1; rest < admitted.size(); ++rest) book_.release(*admitted[rest].id);
-      return command_failure("Notification " + std::to_string(i + 1) + " of " + std::to_string(admitted.size()) +
+      return fail_command("Notification " + std::to_string(i + 1) + " of " + std::to_string(admitted.size()) +
                              " was not shown (" + std::to_string(i) + " were): " + done.error());
     }
     ids.push_back(id);
@@ -309,7 +304,7 @@ CommandResult NotificationService::close_active(const std::optional<std::vector<
     const QDBusMessage reply = call(bus->connection, QStringLiteral("CloseNotification"), {QVariant::fromValue(server_id)});
     if (reply.type() != QDBusMessage::ReplyMessage && failures.empty()) failures = error_detail(reply);
   }
-  if (!failures.empty()) return command_failure("Couldn't close every notification on the desktop: " + failures);
+  if (!failures.empty()) return fail_command("Couldn't close every notification on the desktop: " + failures);
   return null_body();
 }
 
