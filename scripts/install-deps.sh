@@ -30,6 +30,9 @@ packages=(
   # source download, unpacked by dpkg-source of dpkg-dev above) with mingw-w64's zlib and ICU's
   # build tools
   g++-mingw-w64-x86-64-posix googletest wine wine64 libz-mingw-w64-dev icu-devtools
+  # the Windows layer's compiler cache, so that a later run on the same machine (a fresh clone
+  # included) recompiles only what changed
+  ccache
   # the fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries
   clang libclang-rt-14-dev
 )

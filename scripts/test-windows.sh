@@ -21,6 +21,8 @@ done
 [ -x "$brotli_embed" ] ||
   { echo "test-windows: $brotli_embed is missing: build the project first (scripts/build.sh)" >&2; exit 1; }
 deps="$("$root/scripts/build-windows-deps.sh")"
+# The compiler cache stays in the user's own cache folder, not in the home made for wine below.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/brenvo-wine.XXXXXX")"
 export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
@@ -69,16 +71,36 @@ generator=()
 if [ ! -f "$build/CMakeCache.txt" ]; then
   command -v ninja >/dev/null && generator=(-G Ninja)
 fi
-cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" \
+# The compiler cache keys on paths below the checkout as relative ones, so a fresh clone of the
+# same sources finds what an earlier run compiled.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
+cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DBRENVO_WINDOWS_DEPS="$deps" -DBRENVO_BROTLI_EMBED="$brotli_embed" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 wait "$wine_prefix"
 
+# The test programs run side by side, the larger in two shards, each to a log of its own shown
+# when it has ended.
+runs=("windows_platform_test 0 1" "windows_unit_test 0 2" "windows_unit_test 1 2")
+pids=()
+for run in "${runs[@]}"; do
+  read -r program shard shards <<<"$run"
+  GTEST_SHARD_INDEX="$shard" GTEST_TOTAL_SHARDS="$shards" \
+    timeout 600 wine "$build/$program.exe" --gtest_color=no </dev/null >"$scratch/$program-$shard.log" 2>&1 &
+  pids+=($!)
+done
 status=0
-for program in windows_platform_test windows_unit_test; do
-  timeout 600 wine "$build/$program.exe" --gtest_color=no </dev/null || status=1
+for i in "${!runs[@]}"; do
+  wait "${pids[$i]}" || status=1
+  read -r program shard shards <<<"${runs[$i]}"
+  echo "== $program (shard $((shard + 1)) of $shards)"
+  cat "$scratch/${program}-$shard.log"
 done
 if [ -s "$opened" ]; then
   echo "test-windows: a test reached the host's opener:" >&2
