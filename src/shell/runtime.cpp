@@ -1,5 +1,6 @@
 #include "shell/runtime.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,11 +11,23 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace brenvo::shell {
 namespace {
 
 thread_local bool t_on_worker = false;
+
+// The cores this process may run on (its affinity, where the system tells it).
+unsigned usable_cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
 
 // Each worker thread allocates from an arena of its own, and the allocator keeps what a burst of
 // tasks freed there (large answers above all) for later use; once the pool has gone quiet, that
@@ -34,12 +47,19 @@ class WorkerPool {
   // After this many tasks, the worker that leaves the pool idle returns the free memory at once;
   // fewer are trimmed after kIdleLifetime of quiet. A single call now and then costs no trim.
   static constexpr unsigned kTasksBeforeTrim = 32;
+  // A worker that has just finished a task looks for the next one this long before it sleeps:
+  // calls come in runs (a page's start, a list it walks), and a worker that is still awake takes
+  // the next one without the system waking a thread for it. Only where the process has cores to
+  // spare: on two, the awake worker would take the core the event loop and the page need.
+  static constexpr auto kAwakeAfterTask = std::chrono::microseconds(300);
+  static constexpr unsigned kCoresToStayAwake = 3;
 
   void post(std::function<void()> task) {
     bool start_worker = false;
     {
       std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
+      queued_.store(tasks_.size(), std::memory_order_release);
       // Each idle worker takes one queued task; start another when the queue outgrows them.
       if (tasks_.size() > idle_ && workers_ < kMaxWorkers) {
         ++workers_;
@@ -65,6 +85,11 @@ class WorkerPool {
     std::unique_lock lock(mutex_);
     for (;;) {
       ++idle_;
+      if (tasks_.empty()) {
+        lock.unlock();
+        stay_awake();
+        lock.lock();
+      }
       const bool woken = ready_.wait_for(lock, kIdleLifetime, [this] { return !tasks_.empty(); });
       --idle_;
       if (!woken && tasks_since_trim_ > 0) {
@@ -80,6 +105,7 @@ class WorkerPool {
 
       std::function<void()> task = std::move(tasks_.front());
       tasks_.pop_front();
+      queued_.store(tasks_.size(), std::memory_order_release);
       lock.unlock();
       run_one(task);
       // The task and what it holds are released before the worker waits for the next one.
@@ -97,6 +123,18 @@ class WorkerPool {
     --workers_;
   }
 
+  // Waits, awake, until a task is queued or kAwakeAfterTask has passed.
+  void stay_awake() {
+    static const bool spare_cores = usable_cores() >= kCoresToStayAwake;
+    if (!spare_cores) return;
+    const auto until = std::chrono::steady_clock::now() + kAwakeAfterTask;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+
   static void run_one(const std::function<void()>& task) {
     // An internal fault that unwinds through a task ends that task only; what it held has been
     // released on the way out, and the worker goes on with the next task.
@@ -109,6 +147,7 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
+  std::atomic<std::size_t> queued_{0};  // tasks_.size(), read without the lock
   unsigned workers_ = 0;
   unsigned idle_ = 0;
   unsigned tasks_since_trim_ = 0;

@@ -152,6 +152,12 @@ Responder CommandBridge::responder_for(const QString& call_id) {
       gui->post([gui, sliced] { send_next_slice(gui, sliced); });
       return;
     }
+    // An answer given on the GUI thread itself (a shell command's) leaves at once; one from a
+    // worker waits for the GUI thread.
+    if (GuiThread::is_current()) {
+      if (bridge) emit bridge->answered(call_id, answer.ok, QString::fromStdString(answer.body));
+      return;
+    }
     gui->post([bridge, call_id, answer = std::move(answer)] {
       if (bridge) emit bridge->answered(call_id, answer.ok, QString::fromStdString(answer.body));
     });
