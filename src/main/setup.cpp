@@ -10,6 +10,7 @@
 #include "main/tray.h"
 #include "main/window_requests.h"
 #include "shell/put_away.h"
+#include "shell/runtime.h"
 
 namespace brenvo {
 namespace {
@@ -80,8 +81,10 @@ Status setup_app(shell::AppHandle& app, const SetupCapture& capture, const Fatal
                        [&app](const std::string& payload) { on_deep_link_urls(app, payload); });
   route_launch_urls(app);
 
-  if (const auto deep_links = app.lookup_managed_state<shell::DeepLinkService>()) {
-    (void)deep_links->register_schemes();  // a failed registration does not stop the program
+  // On a worker: it writes a file and starts a program, which need not hold up the first page. A
+  // failed registration does not stop the program.
+  if (auto deep_links = app.lookup_managed_state<shell::DeepLinkService>()) {
+    shell::spawn_task([deep_links = std::move(deep_links)] { (void)deep_links->register_schemes(); });
   }
   return {};
 }

@@ -1,6 +1,8 @@
 #include "fake_shell.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,14 @@ void FakePathService::set_folder(std::optional<std::string> folder) {
 Result<std::optional<std::vector<std::string>>> FakeDeepLinkService::current_urls() {
   if (current_urls_failure) return fail(*current_urls_failure);
   return urls;
+}
+
+int FakeDeepLinkService::wait_for_registrations(int count) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (register_calls.load() < count && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return register_calls.load();
 }
 
 Status FakeDeepLinkService::register_schemes() {

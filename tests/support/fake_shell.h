@@ -4,6 +4,7 @@
 // it records window requests, page scripts, opened URLs and answers, plays scripted dialog
 // outcomes, and runs an event-loop thread of its own so that the thread rules are real.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -113,7 +114,10 @@ class FakeDeepLinkService : public shell::DeepLinkService {
   std::optional<std::vector<std::string>> urls;
   std::optional<std::string> current_urls_failure;
   std::optional<std::string> register_failure;
-  int register_calls = 0;
+  // Registration runs on a worker: wait_for_registrations waits until it has been asked `count`
+  // times (or for a second), and answers how often it was.
+  std::atomic<int> register_calls{0};
+  int wait_for_registrations(int count) const;
   std::vector<std::vector<std::string>> handled_args;
 
  private:

@@ -51,7 +51,7 @@ TEST_F(SetupTest, BuildsMainWithEverySetting) {
   EXPECT_TRUE(main->event_handler);
   EXPECT_TRUE(app.tray());
   EXPECT_EQ(app.app_events_listened(), std::vector<std::string>{"deep-link://new-url"});
-  EXPECT_EQ(app.deep_links().register_calls, 1);
+  EXPECT_EQ(app.deep_links().wait_for_registrations(1), 1);
   ASSERT_TRUE(app.lookup_managed_state<MailtoQueue>());
   EXPECT_FALSE(app.lookup_managed_state<MailtoQueue>()->ready());
 }
@@ -150,7 +150,7 @@ TEST_F(SetupTest, DeepLinkAndRegistrationFailuresAreIgnored) {
   app.deep_links().current_urls_failure = "unreadable";
   app.deep_links().register_failure = "no write access";
   EXPECT_TRUE(run_setup().ok());
-  EXPECT_EQ(app.deep_links().register_calls, 1);
+  EXPECT_EQ(app.deep_links().wait_for_registrations(1), 1);
 }
 
 TEST_F(SetupTest, AnExistingQueueIsKept) {

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <future>
+#include <mutex>
+
 #include "context/window_icon.h"
 
 namespace brenvo::shell::qt {
@@ -33,18 +36,41 @@ QImage image_from_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t widt
   return view.copy();  // the view borrows the bytes; the copy owns its pixels
 }
 
+namespace {
+
+std::vector<QImage> draw_program_window_icon() {
+  std::vector<QImage> drawn;
+  for (const std::size_t size : context::kWindowIconSizes) {
+    const auto side = static_cast<std::uint32_t>(size);
+    drawn.push_back(image_from_rgba(context::draw_window_icon(size), side, side));
+  }
+  return drawn;
+}
+
+// Every window shares the same pixels, drawn once.
+std::shared_future<std::vector<QImage>>& program_window_icon_images() {
+  static std::shared_future<std::vector<QImage>> images;
+  return images;
+}
+
+std::once_flag g_icon_drawing_started;
+
+}  // namespace
+
+void start_drawing_program_window_icon() {
+  std::call_once(g_icon_drawing_started, [] {
+    program_window_icon_images() = std::async(std::launch::async, draw_program_window_icon).share();
+  });
+}
+
 QIcon program_window_icon() {
-  // Drawn once; every window shares the same pixels.
-  static const std::vector<QImage> images = [] {
-    std::vector<QImage> drawn;
-    for (const std::size_t size : context::kWindowIconSizes) {
-      const auto side = static_cast<std::uint32_t>(size);
-      drawn.push_back(image_from_rgba(context::draw_window_icon(size), side, side));
-    }
-    return drawn;
-  }();
+  std::call_once(g_icon_drawing_started, [] {
+    std::promise<std::vector<QImage>> here;
+    here.set_value(draw_program_window_icon());
+    program_window_icon_images() = here.get_future().share();
+  });
   QIcon icon;
-  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  for (const QImage& image : program_window_icon_images().get()) icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
 

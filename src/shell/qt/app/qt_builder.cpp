@@ -12,6 +12,7 @@
 #include "shell/app_data_folder.h"
 #include "shell/page_call.h"
 #include "shell/qt/app/file_dialogs.h"
+#include "shell/qt/app/icons.h"
 #include "shell/qt/app/local_scheme.h"
 #include "shell/qt/app/qt_app.h"
 #include "shell/qt/app/test_opener.h"
@@ -77,6 +78,8 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
   if (!display_available())
     return fail("no display to show windows on (DISPLAY and WAYLAND_DISPLAY are unset)");
   ran_ = true;
+  // This is the program's first launch: its windows' icon is drawn while the web engine starts.
+  start_drawing_program_window_icon();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qt_app(argc_, argv_);
   qt_app.setApplicationName(QString::fromStdString(context->config.product_name));

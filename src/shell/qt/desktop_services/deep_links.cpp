@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 
-#include <QProcess>
-#include <QStringList>
 
 #include "base/utf8.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/posix/xdg/desktop_entries.h"
 #include "web/url.h"
 
@@ -233,12 +232,11 @@ Status DeepLinks::register_schemes() {
 
   const auto xdg_mime = find_on_path("xdg-mime");
   if (!xdg_mime) return {};
-  QStringList arguments{QStringLiteral("default"), QString::fromUtf8(handler.data(), handler.size())};
-  for (const std::string& scheme : schemes_)
-    arguments << QString::fromStdString("x-scheme-handler/" + scheme);
+  std::vector<std::string> command{*xdg_mime, "default", std::string(handler)};
+  for (const std::string& scheme : schemes_) command.push_back("x-scheme-handler/" + scheme);
   // Detached: the tool runs on its own and is reaped by the system, not by us.
-  if (!QProcess::startDetached(QString::fromStdString(*xdg_mime), arguments)) {
-    return fail("Couldn't start " + *xdg_mime);
+  if (Status started = platform::start_detached(command); !started) {
+    return fail("Couldn't start " + *xdg_mime + ": " + started.error());
   }
   return {};
 }

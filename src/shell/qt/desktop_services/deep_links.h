@@ -44,7 +44,8 @@ class DeepLinks final : public DeepLinkService {
   // Writes the desktop entry to $XDG_DATA_HOME/applications (else ~/.local/share/applications)
   // and starts xdg-mime, when it is installed, without waiting for it. Where the program's
   // package entry is installed and declares the schemes, that entry is made the handler instead
-  // and no entry is written (one written by an earlier run is removed).
+  // and no entry is written (one written by an earlier run is removed). Any thread: start-up
+  // runs it on a worker, off the road to the first page.
   Status register_schemes() override;
   void handle_cli_arguments(const std::vector<std::string>& args) override;
 

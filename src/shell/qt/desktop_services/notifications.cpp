@@ -153,35 +153,44 @@ Result<std::uint32_t> show_desktop_notification(const DesktopNotification& notif
 
 NotificationService::NotificationService(NotificationEventSink deliver, std::string bus_address)
     : deliver_(std::move(deliver)),
-      bus_(std::make_shared<Bus>(bus_address)),
-      signals_(std::make_unique<NotificationSignals>(*this)) {
+      bus_address_(std::move(bus_address)),
+      signals_(std::make_unique<NotificationSignals>(*this)) {}
+
+NotificationService::~NotificationService() { shut_down(); }
+
+void NotificationService::shut_down() {
+  std::jthread scheduler;
+  {
+    std::lock_guard lock(schedule_mutex_);
+    schedule_ended_ = true;
+    scheduler = std::move(scheduler_);
+  }
+  if (scheduler.joinable()) {
+    scheduler.request_stop();
+    wake_schedule();
+    scheduler.join();
+  }
+  std::lock_guard lock(bus_mutex_);
+  bus_ended_ = true;
+  bus_.reset();  // a command still on the bus holds it until its call returns
+  signals_.reset();
+}
+
+// The bus is reached when the first notification needs it, not at start-up: most runs show
+// none, and connecting costs the start of the program its time.
+std::shared_ptr<NotificationService::Bus> NotificationService::bus() {
+  std::lock_guard lock(bus_mutex_);
+  if (bus_ || bus_ended_) return bus_;
+  bus_ = std::make_shared<Bus>(bus_address_);
   QDBusConnection& bus = bus_->connection;
   if (bus.isConnected()) {
     // By the service's name: only signals of the notification server come in, and a server that
-    // starts later is heard too.
+    // starts later is heard too. They reach the receiver on the GUI thread, where it lives.
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), signals_.get(),
                 SLOT(action_invoked(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), signals_.get(),
                 SLOT(closed(uint, uint)));
   }
-  scheduler_ = std::jthread([this](std::stop_token stop) { run_schedule(std::move(stop)); });
-}
-
-NotificationService::~NotificationService() { shut_down(); }
-
-void NotificationService::shut_down() {
-  if (scheduler_.joinable()) {
-    scheduler_.request_stop();
-    wake_schedule();
-    scheduler_.join();
-  }
-  signals_.reset();
-  std::lock_guard lock(bus_mutex_);
-  bus_.reset();  // a command still on the bus holds it until its call returns
-}
-
-std::shared_ptr<NotificationService::Bus> NotificationService::bus() const {
-  std::lock_guard lock(bus_mutex_);
   return bus_;
 }
 
@@ -191,6 +200,10 @@ void NotificationService::wake_schedule() {
   {
     std::lock_guard lock(schedule_mutex_);
     ++schedule_changes_;
+    // The thread that waits for scheduled times starts with the first of them.
+    if (!scheduler_.joinable() && !schedule_ended_ && book_.next_due()) {
+      scheduler_ = std::jthread([this](std::stop_token stop) { run_schedule(std::move(stop)); });
+    }
   }
   schedule_changed_.notify_all();
 }

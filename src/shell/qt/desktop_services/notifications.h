@@ -109,19 +109,22 @@ class NotificationService {
   Status show_now(page_api::PageNotification notification);
   void run_schedule(std::stop_token stop);
   void wake_schedule();
-  // The bus while the service runs; null once it has been shut down.
-  std::shared_ptr<Bus> bus() const;
+  // The bus while the service runs, connected at the first call; null once it has been shut down.
+  std::shared_ptr<Bus> bus();
 
   NotificationEventSink deliver_;
   page_api::NotificationBook book_;
-  mutable std::mutex bus_mutex_;  // guards bus_
+  std::string bus_address_;
+  std::mutex bus_mutex_;  // guards bus_ and bus_ended_
   std::shared_ptr<Bus> bus_;
+  bool bus_ended_ = false;
   std::unique_ptr<NotificationSignals> signals_;
 
   std::mutex schedule_mutex_;  // guards schedule_changes_
   std::condition_variable_any schedule_changed_;
   std::uint64_t schedule_changes_ = 0;
-  std::jthread scheduler_;
+  bool schedule_ended_ = false;  // guarded by schedule_mutex_
+  std::jthread scheduler_;       // guarded by schedule_mutex_; started with the first scheduled one
 };
 
 }  // namespace brenvo::shell::qt
