@@ -89,7 +89,10 @@ addEventListener('load', async () => {
 const display = await harness.startDisplay();
 const scratch = await harness.makeHome();
 const origin = await harness.startOrigin(scratch.root, {
-  'brenvohq.com': { '/app/': page, '/big.bin': () => bytes },
+  'brenvohq.com': {
+    '/app/': page,
+    '/big.bin': () => ({ body: bytes, headers: { 'content-type': 'application/octet-stream', 'cache-control': 'no-store' } }),
+  },
 });
 const xdotool = (...args) =>
   new Promise((resolve) => execFile('xdotool', args, { env: { ...process.env, DISPLAY: display.display } }, () => resolve()));
@@ -174,6 +177,11 @@ try {
         const done = await origin.reportMatching((r) => r.name === name && r.ended && r.href === url, 60000);
         ended = done.ended;
         if (which === 'peer') results.peer.fetch.push(done.fetched - began);
+        // A figure of a file that did not arrive whole would measure nothing.
+        const expected = { peer: Math.ceil(SIZE / 3) * 4, read: Math.ceil(READ_SIZE / 3) * 4 }[which];
+        if (expected !== undefined && done.length !== expected) {
+          throw new Error(`${name}: the page got ${done.length} characters of Base64, not ${expected}`);
+        }
       } else {
         dialog = await savedDialog();
         ended = Date.now();
