@@ -5,10 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "formats/base64_vector.h"
 #include "formats/fill_buffer.h"
 
 namespace brenvo::formats {
@@ -135,44 +132,10 @@ std::size_t decode_groups(const unsigned char* in, std::size_t groups, std::uint
   return groups;
 }
 
-#if defined(__SSE2__)
-// A lane of all ones for each of the 16 bytes that is a symbol. A range test is one subtraction
-// and one signed compare: c - low wraps below 0x80 exactly when low <= c < low + size.
-__m128i symbol_lanes(__m128i c) {
-  const auto in_range = [](__m128i bytes, char low, int size) {
-    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(low + 0x80)));
-    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(size - 0x80)));
-  };
-  // Setting bit 5 folds the capital letters onto the small ones and nothing else onto them.
-  const __m128i letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
-  const __m128i slash_or_digit = in_range(c, '/', 11);
-  const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
-  return _mm_or_si128(_mm_or_si128(letter, slash_or_digit), plus);
-}
-
-// The start of the first 64-byte block from `from` on that holds a byte outside the alphabet,
-// or of the shorter rest of the text.
-std::size_t skip_symbol_blocks(std::string_view text, std::size_t from) {
-  constexpr std::size_t kBlock = 64;
-  std::size_t pos = from;
-  for (; pos + kBlock <= text.size(); pos += kBlock) {
-    const auto* block = reinterpret_cast<const __m128i*>(text.data() + pos);
-    const __m128i all = _mm_and_si128(
-        _mm_and_si128(symbol_lanes(_mm_loadu_si128(block)), symbol_lanes(_mm_loadu_si128(block + 1))),
-        _mm_and_si128(symbol_lanes(_mm_loadu_si128(block + 2)), symbol_lanes(_mm_loadu_si128(block + 3))));
-    if (_mm_movemask_epi8(all) != 0xFFFF) break;
-  }
-  return pos;
-}
-#endif
-
 // The offset of the first byte from `from` on that is outside the alphabet, or the text's size.
-// Vectorised where SSE2 is there; the exact byte is then found one byte at a time.
+// Whole blocks go by in the vector unit; the exact byte is then found one byte at a time.
 std::size_t first_non_symbol(std::string_view text, std::size_t from) {
-  std::size_t pos = from;
-#if defined(__SSE2__)
-  pos = skip_symbol_blocks(text, pos);
-#endif
+  std::size_t pos = skip_symbol_blocks(text, from);
   while (pos < text.size() && is_symbol(text[pos])) ++pos;
   return pos;
 }
@@ -279,8 +242,9 @@ Result<CheckedBase64> base64_check(std::string text) {
 
 Base64Slices::Base64Slices(const CheckedBase64& text, std::size_t slice_bytes)
     : text_(&text), groups_per_slice_(std::max<std::size_t>(slice_bytes / 3, 1)) {
-  // Room for the spare byte that store_group writes after the last group.
-  buffer_.resize(std::min(groups_per_slice_, text.body_end_ / 4) * 3 + 4);
+  // Room for the spare bytes written after the last group.
+  buffer_.resize(std::min(groups_per_slice_, text.body_end_ / 4) * 3 +
+                 std::max<std::size_t>(kSymbolGroupsSpare, 4));
 }
 
 std::span<const std::uint8_t> Base64Slices::next() {
@@ -288,8 +252,9 @@ std::span<const std::uint8_t> Base64Slices::next() {
   const std::size_t body_end = text_->body_end_;
   const std::size_t groups = std::min(groups_per_slice_, (body_end - position_) / 4);
   const auto* in = reinterpret_cast<const unsigned char*>(text_->text_.data()) + position_;
-  // The text was checked: every group decodes.
-  decode_groups(in, groups, buffer_.data());
+  // The text was checked: every group decodes, most of them in the vector unit.
+  const std::size_t vectorised = decode_symbol_groups(in, groups, buffer_.data());
+  decode_groups(in + vectorised * 4, groups - vectorised, buffer_.data() + vectorised * 3);
   position_ += groups * 4;
   std::size_t size = groups * 3;
   // The final group's bytes join the body's last slice when they fit, else they come alone.

@@ -163,12 +163,15 @@ TEST(Base64Test, ReportsTheFirstFaultOfALongText) {
   }
 }
 
-// The check looks at whole blocks of the text at once, then at the rest one byte at a time: every
-// byte value, at the start, middle and end of a block and in the rest before the final group, is
-// judged as the decoder judges it.
+// The check looks at whole blocks of the text at once (of 128 bytes where the processor has
+// AVX2, then of 64), then at the rest one byte at a time: every byte value, at the start, middle
+// and end of each kind of block and in the rest before the final group, is judged as the decoder
+// judges it.
 TEST(Base64Test, CheckJudgesEveryByteAsTheDecoder) {
-  const std::string good = base64_encode(std::vector<std::uint8_t>(3 * 100, 0xA5));  // 400 symbols
-  for (std::size_t offset : {0u, 15u, 16u, 63u, 64u, 127u, 200u, 383u, 384u, 390u, 395u}) {
+  // 600 symbols: blocks of 128 up to 512, one of 64 up to 576, the rest up to the final group.
+  const std::string good = base64_encode(std::vector<std::uint8_t>(3 * 150, 0xA5));
+  for (std::size_t offset :
+       {0u, 15u, 16u, 31u, 32u, 127u, 128u, 300u, 511u, 512u, 540u, 575u, 576u, 590u, 595u}) {
     for (int byte = 0; byte < 256; ++byte) {
       std::string text = good;
       text[offset] = static_cast<char>(byte);
