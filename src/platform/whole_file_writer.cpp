@@ -15,7 +15,9 @@ Failure<FsError> writer_ended() { return Failure{FsError{0, "the file is no long
 WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
     : target_(std::move(other.target_)),
       sibling_(std::move(other.sibling_)),
-      handle_(std::exchange(other.handle_, kNoHandle)) {}
+      handle_(std::exchange(other.handle_, kNoHandle)),
+      written_(other.written_),
+      handed_on_(other.handed_on_) {}
 
 WholeFileWriter& WholeFileWriter::operator=(WholeFileWriter&& other) noexcept {
   if (this != &other) {
@@ -23,6 +25,8 @@ WholeFileWriter& WholeFileWriter::operator=(WholeFileWriter&& other) noexcept {
     target_ = std::move(other.target_);
     sibling_ = std::move(other.sibling_);
     handle_ = std::exchange(other.handle_, kNoHandle);
+    written_ = other.written_;
+    handed_on_ = other.handed_on_;
   }
   return *this;
 }

@@ -28,7 +28,10 @@ class WholeFileWriter {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
   ~WholeFileWriter();
 
-  // Appends the part to the sibling. A failure removes the sibling and ends the writer.
+  // Appends the part to the sibling. A failure removes the sibling and ends the writer. On Linux,
+  // once a few MiB have gathered, the next part first hands them on to the disk without waiting
+  // for it, so that the disk works while the later parts are made and the commit has less to
+  // wait for; a file written in one part is flushed by the commit alone.
   FsResult<void> write(std::span<const std::uint8_t> part);
 
   // Flushes the sibling to disk, closes it and renames it over the target; on POSIX the folder
@@ -53,6 +56,9 @@ class WholeFileWriter {
   std::string target_;
   std::string sibling_;
   std::intptr_t handle_ = kNoHandle;  // the sibling's descriptor (POSIX) or HANDLE (Windows)
+  // Bytes written, and of them those already handed on to the disk (Linux, posix/write_file.cpp).
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_on_ = 0;
 };
 
 }  // namespace brenvo::platform

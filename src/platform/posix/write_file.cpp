@@ -15,6 +15,10 @@
 namespace brenvo::platform {
 namespace {
 
+// How many written bytes gather before they are handed on to the disk: enough that each hand-on
+// is one large write-out, few enough that the disk starts early.
+[[maybe_unused]] constexpr std::uint64_t kHandOnStep = 4 * 1024 * 1024;
+
 std::string parent_of(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -46,6 +50,16 @@ FsResult<WholeFileWriter> WholeFileWriter::create(const std::string& path) {
 
 FsResult<void> WholeFileWriter::write_part(std::span<const std::uint8_t> part) {
   const int fd = static_cast<int>(handle_);
+#if defined(SYNC_FILE_RANGE_WRITE)
+  // What the earlier parts wrote goes on to the disk when a next part comes, so a file written in
+  // one part is left to the commit's flush. The call starts the write-out and returns; it is
+  // advice only, and a failure of the write-out shows, and counts, in the commit's flush.
+  if (written_ - handed_on_ >= kHandOnStep) {
+    (void)::sync_file_range(fd, static_cast<off_t>(handed_on_), static_cast<off_t>(written_ - handed_on_),
+                            SYNC_FILE_RANGE_WRITE);
+    handed_on_ = written_;
+  }
+#endif
   std::size_t done = 0;
   while (done < part.size()) {
     const ssize_t n = ::write(fd, part.data() + done, part.size() - done);
@@ -56,6 +70,7 @@ FsResult<void> WholeFileWriter::write_part(std::span<const std::uint8_t> part) {
     if (n == 0) return Failure{FsError{0, "failed to write whole buffer"}};
     done += static_cast<std::size_t>(n);
   }
+  written_ += part.size();
   return {};
 }
 

@@ -68,6 +68,20 @@ TEST_F(WholeFileWriterTest, TheTargetChangesOnlyAtTheCommitAndToAllParts) {
   EXPECT_EQ(read(target_).size(), 11u);
 }
 
+// Enough parts that the earlier ones are handed on to the disk while later ones are written.
+TEST_F(WholeFileWriterTest, ALargeFileOfManyPartsIsWrittenInOrder) {
+  auto file = WholeFileWriter::create(target_);
+  ASSERT_TRUE(file);
+  std::string expected;
+  for (int part = 0; part < 40; ++part) {
+    const std::string bytes(256 * 1024 + part, static_cast<char>('A' + part));
+    ASSERT_TRUE(file->write(bytes_of(bytes)));
+    expected += bytes;
+  }
+  ASSERT_TRUE(file->commit());
+  EXPECT_TRUE(read(target_) == expected);
+}
+
 TEST_F(WholeFileWriterTest, DroppedWithoutACommitItLeavesNothingBehind) {
   {
     auto file = WholeFileWriter::create(target_);
@@ -86,7 +100,7 @@ TEST_F(WholeFileWriterTest, DroppedWithoutACommitItLeavesNothingBehind) {
   *first = std::move(*second);
   ASSERT_TRUE(moved.write(bytes_of("moved")));
   first = WholeFileWriter::create(folder_.file("other"));  // drops the writer taken from `second`
-  EXPECT_EQ(names().size(), 3u);                               // target, moved's sibling, other's
+  EXPECT_EQ(names().size(), 3u);                           // target, moved's sibling, other's
   ASSERT_TRUE(moved.commit());
   EXPECT_EQ(read(target_), "moved");
 }
