@@ -1,7 +1,10 @@
 #include "commands/file_payload.h"
 
+#include <memory>
+
 #include "commands/arguments.h"
 #include "platform/whole_file_writer.h"
+#include "shell/runtime.h"
 
 namespace brenvo::commands {
 namespace {
@@ -10,13 +13,24 @@ namespace {
 // enough that the calls per file stay few.
 constexpr std::size_t kSliceBytes = 192 * 1024;
 
+// Giving back the memory of a text of hundreds of MiB takes milliseconds, which would add to
+// the save: a worker of the run time does it (when it drops the finished task) while this thread
+// waits for the disk in the commit.
+void release_beside(formats::CheckedBase64 text) {
+  // A task is copyable, the text is not: the task holds the only pointer to it.
+  shell::spawn_task([text = std::make_shared<formats::CheckedBase64>(std::move(text))] {});
+}
+
 // The decoded content into the file, one slice per write.
-platform::FsResult<void> write_in_slices(const std::string& path, const formats::CheckedBase64& content) {
+platform::FsResult<void> write_in_slices(const std::string& path, formats::CheckedBase64 content) {
   BRENVO_TRY(platform::WholeFileWriter file, platform::WholeFileWriter::create(path));
-  formats::Base64Slices slices(content, kSliceBytes);
-  for (auto slice = slices.next(); !slice.empty(); slice = slices.next()) {
-    BRENVO_TRY_STATUS(file.write(slice));
+  {
+    formats::Base64Slices slices(content, kSliceBytes);
+    for (auto slice = slices.next(); !slice.empty(); slice = slices.next()) {
+      BRENVO_TRY_STATUS(file.write(slice));
+    }
   }
+  release_beside(std::move(content));
   return file.commit();
 }
 
@@ -31,8 +45,8 @@ Result<FilePayload, shell::CommandError> take_file_payload(shell::CommandCall& c
   return FilePayload{std::move(file_name), std::move(content).value()};
 }
 
-Status write_file_payload(const std::string& path, const formats::CheckedBase64& content) {
-  auto written = write_in_slices(path, content);
+Status write_file_payload(const std::string& path, formats::CheckedBase64 content) {
+  auto written = write_in_slices(path, std::move(content));
   if (!written) return fail(std::move(written).error().message);
   return {};
 }

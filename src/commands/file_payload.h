@@ -26,8 +26,9 @@ Result<FilePayload, shell::CommandError> take_file_payload(shell::CommandCall& c
                                                            std::string_view command);
 
 // Writes the decoded content as the whole file at `path` (platform::WholeFileWriter): the file
-// appears there only whole, and on a failure the path keeps what it held. Fails with the file
-// system's text.
-Status write_file_payload(const std::string& path, const formats::CheckedBase64& content);
+// appears there only whole, and on a failure the path keeps what it held. The content is used up:
+// once decoded, its text is released on a worker of the run time while the file is flushed.
+// Fails with the file system's text.
+Status write_file_payload(const std::string& path, formats::CheckedBase64 content);
 
 }  // namespace brenvo::commands

@@ -35,7 +35,7 @@ shell::DialogRequest save_request(const std::string& file_name) {
 CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
   // The check comes first: bad content never opens a dialog.
-  BRENVO_TRY(const FilePayload payload, take_file_payload(call, kCommand));
+  BRENVO_TRY(FilePayload payload, take_file_payload(call, kCommand));
 
   const auto dialogs = app.lookup_managed_state<shell::DialogService>();
   // The shell installs the dialog service before any command can run; should it be missing
@@ -47,7 +47,7 @@ CommandResult save_to_downloads(CommandCall& call) {
   const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
   if (!chosen) return Failure{CommandError("Invalid save path")};
 
-  BRENVO_TRY_STATUS(write_file_payload(chosen->path, payload.content));
+  BRENVO_TRY_STATUS(write_file_payload(chosen->path, std::move(payload.content)));
 
   // The page shows "Saved to Downloads/" + the answer: the name alone, never the folder.
   const std::string name = platform::last_component(chosen->path).value_or("");
