@@ -1,9 +1,11 @@
-// save_to_downloads of a 25 MiB file (Base64 decode, dialog, whole-file write, answer) beside the
-// plain whole-file write of the same bytes. The dialog answers at once with a fixed path.
+// save_to_downloads of a 25 MiB file (Base64 check, dialog, the whole-file write while the text is
+// decoded slice by slice, answer) beside the plain whole-file write of the same bytes, and the
+// Base64 passes alone. The dialog answers at once with a fixed path.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,21 @@ void BM_Base64DecodeOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_Base64DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check that comes before the dialog, alone: the copy of the text it takes and the release
+// of that copy are not timed.
+void BM_Base64CheckOnly(benchmark::State& state) {
+  const std::string& text = fixture().args["dataB64"].get_ref<const std::string&>();
+  for (auto _ : state) {
+    std::string copy = text;
+    const auto start = std::chrono::steady_clock::now();
+    auto checked = formats::base64_check(std::move(copy));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!checked) state.SkipWithError(checked.error().c_str());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_Base64CheckOnly)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -1,9 +1,10 @@
-// Saving a file the page has fetched: decode, ask where in the save dialog, write, answer the name.
+// Saving a file the page has fetched: check its content, ask where in the save dialog, write it
+// while decoding, answer the name.
 
 #include "base/utf8.h"
-#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "commands/file_names.h"
+#include "commands/file_payload.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "shell/command_frame.h"
@@ -33,8 +34,8 @@ shell::DialogRequest save_request(const std::string& file_name) {
 
 CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
-  // Decoding comes first: bad content never opens a dialog.
-  BRENVO_TRY(const FilePayload payload, take_file_payload(call, kCommand));
+  // The check comes first: bad content never opens a dialog.
+  BRENVO_TRY(FilePayload payload, take_file_payload(call, kCommand));
 
   const auto dialogs = app.lookup_managed_state<shell::DialogService>();
   // The shell installs the dialog service before any command can run; should it be missing
@@ -46,8 +47,7 @@ CommandResult save_to_downloads(CommandCall& call) {
   const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
   if (!chosen) return Failure{CommandError("Invalid save path")};
 
-  auto written = platform::write_whole_file(chosen->path, payload.bytes);
-  if (!written) return Failure{CommandError(std::move(written).error().message)};
+  BRENVO_TRY_STATUS(write_file_payload(chosen->path, std::move(payload.content)));
 
   // The page shows "Saved to Downloads/" + the answer: the name alone, never the folder.
   const std::string name = platform::last_component(chosen->path).value_or("");

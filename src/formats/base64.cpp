@@ -1,9 +1,11 @@
 #include "formats/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
+#include "formats/base64_vector.h"
 #include "formats/fill_buffer.h"
 
 namespace brenvo::formats {
@@ -116,40 +118,63 @@ void store_group(std::uint8_t* out, std::uint32_t word) {
   }
 }
 
-}  // namespace
-
-Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-  const std::size_t length = text.size();
-  if (length == 0) return std::vector<std::uint8_t>{};
-
-  // A lone character left over is checked before anything else.
-  const std::size_t leftover = length % 4;
-  if (leftover == 1 && text.back() != kPad && !is_symbol(text.back())) {
-    return invalid_symbol(text.back(), length - 1);
-  }
-
-  // Every group but the final one: four symbols, three bytes. The buffer has room for the final
-  // group's bytes and the spare byte that store_group writes.
-  const std::size_t final_start = leftover == 0 ? length - 4 : length - leftover;
-  const std::size_t body_bytes = final_start / 4 * 3;
-  std::vector<std::uint8_t> out;
-  resize_for_filling(out, body_bytes + 4);
-
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint8_t* dest = out.data();
-  for (std::size_t pos = 0; pos < final_start; pos += 4, dest += 3) {
-    const std::uint32_t word = decode_group(in + pos);
+// Decodes `groups` groups of four symbols into three bytes each, and a spare byte after them.
+// Answers how many groups came before the first that holds a byte outside the alphabet: all of
+// them when every byte is a symbol.
+std::size_t decode_groups(const unsigned char* in, std::size_t groups, std::uint8_t* out) {
+  for (std::size_t group = 0; group < groups; ++group, in += 4, out += 3) {
+    const std::uint32_t word = decode_group(in);
     if (word & ~0x00FFFFFFu) [[unlikely]] {
-      for (std::size_t i = pos;; ++i) {
-        if (!is_symbol(text[i])) return invalid_symbol(text[i], i);
-      }
+      return group;
     }
-    store_group(dest, word);
+    store_group(out, word);
   }
+  return groups;
+}
 
-  // The final group, read in order: symbols, then only padding, never padding in the first two
-  // places. A symbol after padding is reported at the group's first "=".
-  const std::size_t final_length = length - final_start;
+// The offset of the first byte from `from` on that is outside the alphabet, or the text's size.
+// Whole blocks go by in the vector unit; the exact byte is then found one byte at a time.
+std::size_t first_non_symbol(std::string_view text, std::size_t from) {
+  std::size_t pos = skip_symbol_blocks(text, from);
+  while (pos < text.size() && is_symbol(text[pos])) ++pos;
+  return pos;
+}
+
+// The rules, in the order the decoder applies them; an earlier rule's failure wins. A text is
+// laid out as its body, groups of four symbols each, and a final group: the last four
+// characters, or the one to three left over.
+
+std::size_t final_group_start(std::size_t length) {
+  const std::size_t leftover = length % 4;
+  return leftover == 0 ? length - 4 : length - leftover;
+}
+
+// 1. A lone character left over is checked before anything else.
+Status check_lone_leftover(std::string_view text) {
+  if (text.size() % 4 == 1 && text.back() != kPad && !is_symbol(text.back())) {
+    return invalid_symbol(text.back(), text.size() - 1);
+  }
+  return {};
+}
+
+// 2. Every byte of the body from `from` on is a symbol.
+Status check_body(std::string_view text, std::size_t from, std::size_t body_end) {
+  const std::size_t bad = first_non_symbol(text.substr(0, body_end), from);
+  if (bad != body_end) return invalid_symbol(text[bad], bad);
+  return {};
+}
+
+// The bytes of a final group that passed.
+struct FinalGroup {
+  std::array<std::uint8_t, 3> bytes;
+  std::size_t size;
+};
+
+// 3. to 6. The final group, read in order: symbols, then only padding, never padding in the
+// first two places; a symbol after padding is reported at the group's first "=". Then its
+// length, its padding and the unused bits of its last symbol.
+Result<FinalGroup> read_final_group(std::string_view text, std::size_t final_start) {
+  const std::size_t final_length = text.size() - final_start;
   std::uint32_t values[4] = {};
   std::size_t symbols = 0;
   std::size_t first_pad = 0;
@@ -170,7 +195,7 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     }
   }
   if (symbols == 1) return fail("Invalid input length: " + std::to_string(final_start + 1));
-  if (leftover != 0) return fail(std::string("Invalid padding"));
+  if (final_length != 4) return fail(std::string("Invalid padding"));
 
   // Bits of the last symbol that no output byte takes must be zero.
   const std::size_t last = final_start + symbols - 1;
@@ -179,11 +204,66 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   }
 
   const std::uint32_t bits = values[0] << 18 | values[1] << 12 | values[2] << 6 | values[3];
-  dest[0] = static_cast<std::uint8_t>(bits >> 16);
-  dest[1] = static_cast<std::uint8_t>(bits >> 8);
-  dest[2] = static_cast<std::uint8_t>(bits);
-  out.resize(body_bytes + symbols - 1);
+  return FinalGroup{{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
+                     static_cast<std::uint8_t>(bits)},
+                    symbols - 1};
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+  if (text.empty()) return std::vector<std::uint8_t>{};
+  BRENVO_TRY_STATUS(check_lone_leftover(text));
+
+  // The buffer has room for the final group's bytes and the spare byte that store_group writes.
+  const std::size_t body_end = final_group_start(text.size());
+  const std::size_t groups = body_end / 4;
+  std::vector<std::uint8_t> out;
+  resize_for_filling(out, groups * 3 + 4);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  if (const std::size_t good = decode_groups(in, groups, out.data()); good != groups) {
+    return Failure{check_body(text, good * 4, body_end).error()};
+  }
+
+  BRENVO_TRY(const FinalGroup final_group, read_final_group(text, body_end));
+  std::memcpy(out.data() + groups * 3, final_group.bytes.data(), final_group.bytes.size());
+  out.resize(groups * 3 + final_group.size);
   return out;
+}
+
+Result<CheckedBase64> base64_check(std::string text) {
+  if (text.empty()) return CheckedBase64(std::move(text), 0, {}, 0);
+  BRENVO_TRY_STATUS(check_lone_leftover(text));
+  const std::size_t body_end = final_group_start(text.size());
+  BRENVO_TRY_STATUS(check_body(text, 0, body_end));
+  BRENVO_TRY(const FinalGroup final_group, read_final_group(text, body_end));
+  return CheckedBase64(std::move(text), body_end, final_group.bytes, final_group.size);
+}
+
+Base64Slices::Base64Slices(const CheckedBase64& text, std::size_t slice_bytes)
+    : text_(&text), groups_per_slice_(std::max<std::size_t>(slice_bytes / 3, 1)) {
+  // Room for the spare bytes written after the last group.
+  buffer_.resize(std::min(groups_per_slice_, text.body_end_ / 4) * 3 +
+                 std::max<std::size_t>(kSymbolGroupsSpare, 4));
+}
+
+std::span<const std::uint8_t> Base64Slices::next() {
+  if (done_) return {};
+  const std::size_t body_end = text_->body_end_;
+  const std::size_t groups = std::min(groups_per_slice_, (body_end - position_) / 4);
+  const auto* in = reinterpret_cast<const unsigned char*>(text_->text_.data()) + position_;
+  // The text was checked: every group decodes, most of them in the vector unit.
+  const std::size_t vectorised = decode_symbol_groups(in, groups, buffer_.data());
+  decode_groups(in + vectorised * 4, groups - vectorised, buffer_.data() + vectorised * 3);
+  position_ += groups * 4;
+  std::size_t size = groups * 3;
+  // The final group's bytes join the body's last slice when they fit, else they come alone.
+  if (position_ == body_end && size + text_->final_size_ <= groups_per_slice_ * 3) {
+    std::memcpy(buffer_.data() + size, text_->final_bytes_.data(), text_->final_size_);
+    size += text_->final_size_;
+    done_ = true;
+  }
+  return std::span(buffer_.data(), size);
 }
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {

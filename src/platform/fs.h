@@ -134,7 +134,7 @@ FsResult<std::string> read_whole_file(const std::string& path);
 
 // Writes the whole file: the bytes go to a new sibling file, which is flushed to disk and then
 // renamed over `path`, so that `path` holds the old content or the new one, never a part.
-// A link at `path` is replaced, never followed.
+// A link at `path` is replaced, never followed. For bytes made part by part, whole_file_writer.h.
 FsResult<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 inline FsResult<void> write_whole_file(const std::string& path, std::string_view bytes) {
   return write_whole_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
-#include "commands/arguments.h"
+#include "commands/file_payload.h"
 #include "fuzz_input.h"
 #include "shell/command_frame.h"
 #include "formats/json.h"

@@ -1,5 +1,6 @@
 // The file-system layer on the system's own files: attributes, canonical paths, listings,
-// whole-file writes, reads, deletes, read-only files and the system's error texts.
+// whole-file writes (of one buffer and of parts), reads, deletes, read-only files and the
+// system's error texts.
 
 #include "platform/fs.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 
 #include "base/utf8.h"
+#include "platform/whole_file_writer.h"
 #include "windows/scratch_folder.h"
 
 namespace brenvo::platform {
@@ -191,6 +193,41 @@ TEST(WholeFileWrite, ReplacesTheFileAndLeavesNoSibling) {
   ASSERT_FALSE(no_folder.ok());
   EXPECT_TRUE(no_folder.error().not_found());
   expect_error_text(no_folder.error(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(WholeFileWrite, PartsReachTheTargetOnlyAtTheCommit) {
+  ScratchFolder scratch;
+  const std::string target = scratch.path("big.pdf");
+  put_file(target, "old");
+  const auto part = [](std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  {
+    auto dropped = WholeFileWriter::create(target);
+    ASSERT_TRUE(dropped.ok());
+    ASSERT_TRUE(dropped->write(part("never seen")).ok());
+    EXPECT_EQ(names_in(scratch.path()).size(), 2u);  // the target and the sibling
+  }
+  EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"big.pdf"});
+  EXPECT_EQ(read_whole_file(target).value(), "old");
+
+  auto file = WholeFileWriter::create(target);
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file->write(part("%PDF")).ok());
+  ASSERT_TRUE(file->write(part("")).ok());
+  ASSERT_TRUE(file->write(part("-1.7\r\n")).ok());
+  EXPECT_EQ(read_whole_file(target).value(), "old");
+  ASSERT_TRUE(file->commit().ok());
+  EXPECT_EQ(read_whole_file(target).value(), "%PDF-1.7\r\n");
+  EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"big.pdf"});
+  EXPECT_FALSE(file->write(part("more")).ok());
+
+  // A read-only target is refused before any sibling exists.
+  ASSERT_TRUE(set_read_only(target));
+  const auto refused = WholeFileWriter::create(target);
+  ASSERT_FALSE(refused.ok());
+  expect_error_text(refused.error(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"big.pdf"});
 }
 
 TEST(WholeFileWrite, RenameReplacesAnExistingTarget) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_runner.h"
 #include "commands/commands.h"
+#include "formats/base64.h"
 
 namespace brenvo::commands {
 namespace {
@@ -122,6 +126,69 @@ TEST_F(SaveToDownloads, DecodeFailuresOpenNoDialogAndWriteNothing) {
   }
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(fs::exists(target_ + "/never"));
+}
+
+// A file of several slices, random bytes; its text ends in one "=".
+std::vector<std::uint8_t> large_file() {
+  std::vector<std::uint8_t> bytes(1024 * 1024 + 1);
+  std::mt19937 random(5);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// The whole text is checked before the dialog: a fault deep inside a large file, or in its last
+// group, opens no dialog either.
+TEST_F(SaveToDownloads, AFaultAnywhereInALargeFileOpensNoDialog) {
+  const std::string good = formats::base64_encode(large_file());
+  std::string deep = good;
+  deep[1000003] = '-';
+  std::string last_bits = good;
+  last_bits[good.size() - 2] = 'R';  // "..R=": bits no byte takes
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {deep, "base64 decode error: Invalid symbol 45, offset 1000003."},
+      {last_bits,
+       "base64 decode error: Invalid last symbol 82, offset " + std::to_string(good.size() - 2) + "."},
+      // A lone character left over is reported first, before the "=" that is no longer last.
+      {good + "*", "base64 decode error: Invalid symbol 42, offset " + std::to_string(good.size()) + "."},
+  };
+  for (const auto& [data, text] : cases) {
+    choose(target_ + "/never");
+    EXPECT_EQ(save({{"filename", "x.pdf"}, {"dataB64", data}}), error(text));
+  }
+  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(fs::is_empty(target_));
+}
+
+TEST_F(SaveToDownloads, ALargeFileIsWrittenWhole) {
+  const auto bytes = large_file();
+  const std::string existing = target_ + "/large.bin";
+  std::ofstream(existing) << "previous content";
+  choose(existing);
+  EXPECT_EQ(save({{"filename", "large.bin"}, {"dataB64", formats::base64_encode(bytes)}}),
+            ok("\"large.bin\""));
+  EXPECT_TRUE(read_file(existing) == std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(target_), fs::directory_iterator()), 1);
+}
+
+// A write the system refuses part way (beyond the process's file size limit) leaves the chosen
+// path as it was and nothing beside it.
+TEST_F(SaveToDownloads, AWriteThatFailsPartWayLeavesThePathAsItWas) {
+  const std::string existing = target_ + "/large.bin";
+  std::ofstream(existing) << "previous content";
+  choose(existing);
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 300 * 1024;  // a slice or so
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto answer = save({{"filename", "large.bin"}, {"dataB64", formats::base64_encode(large_file())}});
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(answer, error("File too large (os error 27)"));
+  EXPECT_EQ(read_file(existing), "previous content");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target_), fs::directory_iterator()), 1);
 }
 
 TEST_F(SaveToDownloads, ArgumentFailuresNameTheFirstMissingKey) {

@@ -1,5 +1,6 @@
 #include "formats/base64.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,10 +26,33 @@ struct DecodeCase {
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << "'" << c.input << "'"; }
 
+// What checking `input` and then decoding it in slices of `slice_bytes` answers, in the form of
+// decode_outcome; every slice must be of the promised size.
+std::string sliced_outcome(std::string_view input, std::size_t slice_bytes = 6) {
+  auto checked = base64_check(std::string(input));
+  if (!checked) return "error: " + checked.error();
+  const std::size_t most = std::max<std::size_t>(slice_bytes / 3, 1) * 3;
+  std::string bytes;
+  Base64Slices slices(*checked, slice_bytes);
+  for (auto slice = slices.next(); !slice.empty(); slice = slices.next()) {
+    EXPECT_LE(slice.size(), most) << "slices of " << slice_bytes;
+    bytes.append(slice.begin(), slice.end());
+  }
+  EXPECT_TRUE(slices.next().empty());  // and it stays at the end
+  EXPECT_EQ(bytes.size(), checked->decoded_size());
+  return bytes;
+}
+
 class Base64DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Base64DecodeTest, AnswersAsTheStrictRulesSay) {
   EXPECT_EQ(decode_outcome(GetParam().input), GetParam().outcome) << "input: '" << GetParam().input << "'";
+}
+
+// The check applies the decoder's rules in the decoder's order: the same failure, or a text whose
+// slices are the decoded bytes.
+TEST_P(Base64DecodeTest, CheckAndSlicesAnswerAsTheDecoder) {
+  EXPECT_EQ(sliced_outcome(GetParam().input), GetParam().outcome) << "input: '" << GetParam().input << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Base64DecodeTest,
@@ -135,7 +159,47 @@ TEST(Base64Test, ReportsTheFirstFaultOfALongText) {
     bad[offset] = '.';
     bad[offset + 3] = '!';  // a later fault does not hide the first
     EXPECT_EQ(decode_outcome(bad), "error: Invalid symbol 46, offset " + std::to_string(offset) + ".");
+    EXPECT_EQ(sliced_outcome(bad), decode_outcome(bad));
   }
+}
+
+// The check looks at whole blocks of the text at once (of 128 bytes where the processor has
+// AVX2, then of 64), then at the rest one byte at a time: every byte value, at the start, middle
+// and end of each kind of block and in the rest before the final group, is judged as the decoder
+// judges it.
+TEST(Base64Test, CheckJudgesEveryByteAsTheDecoder) {
+  // 600 symbols: blocks of 128 up to 512, one of 64 up to 576, the rest up to the final group.
+  const std::string good = base64_encode(std::vector<std::uint8_t>(3 * 150, 0xA5));
+  for (std::size_t offset :
+       {0u, 15u, 16u, 31u, 32u, 127u, 128u, 300u, 511u, 512u, 540u, 575u, 576u, 590u, 595u}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = good;
+      text[offset] = static_cast<char>(byte);
+      ASSERT_EQ(sliced_outcome(text), decode_outcome(text)) << "byte " << byte << " at " << offset;
+    }
+  }
+}
+
+// Slices end on group boundaries wherever the slice size, the body and the final group fall.
+TEST(Base64Test, SlicesGiveTheDecodedBytesAtEveryBoundary) {
+  std::vector<std::uint8_t> data;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text = base64_encode(data);
+    const std::string expected(data.begin(), data.end());
+    for (std::size_t slice_bytes : {0u, 1u, 3u, 4u, 5u, 6u, 9u, 12u, 39u, 1000u}) {
+      EXPECT_EQ(sliced_outcome(text, slice_bytes), expected)
+          << "length " << length << ", slices of " << slice_bytes;
+    }
+    data.push_back(static_cast<std::uint8_t>(length * 53 + 7));
+  }
+}
+
+TEST(Base64Test, SlicesOfALargeTextGiveTheDecodedBytes) {
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> data(3 * 1024 * 1024 + 1);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  const std::string text = base64_encode(data);
+  EXPECT_TRUE(sliced_outcome(text, 256 * 1024) == std::string(data.begin(), data.end()));
 }
 
 }  // namespace
