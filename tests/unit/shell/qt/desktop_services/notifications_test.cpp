@@ -55,11 +55,16 @@ struct RecordingService {
   NotificationService service;
 };
 
-TEST(Notifications, PermissionIsGrantedAndTheTablesStartEmpty) {
-  brenvo::testing::test_application();
+// A service whose bus is not there: what it keeps without the desktop, and what it refuses first.
+class WithoutABus : public ::testing::Test {
+ protected:
+  WithoutABus() { brenvo::testing::test_application(); }
   TempFolder folder;
-  RecordingService recording("unix:path=" + folder.file("no-bus-here"));
+  RecordingService recording{"unix:path=" + folder.file("no-bus-here")};
   NotificationService& service = recording.service;
+};
+
+TEST_F(WithoutABus, PermissionIsGrantedAndTheTablesStartEmpty) {
   using N = NotificationService;
   const struct {
     const char* name;
@@ -82,11 +87,7 @@ TEST(Notifications, PermissionIsGrantedAndTheTablesStartEmpty) {
   }
 }
 
-TEST(Notifications, ChannelsAndActionTypesAreKeptWithoutTheDesktop) {
-  brenvo::testing::test_application();
-  TempFolder folder;
-  RecordingService recording("unix:path=" + folder.file("no-bus-here"));
-  NotificationService& service = recording.service;
+TEST_F(WithoutABus, ChannelsAndActionTypesAreKeptWithoutTheDesktop) {
   using N = NotificationService;
   const struct {
     N::Command command;
@@ -119,10 +120,7 @@ TEST(Notifications, ChannelsAndActionTypesAreKeptWithoutTheDesktop) {
   }
 }
 
-TEST(Notifications, ArgumentsThatAreNoNotificationAreRefusedBeforeTheBus) {
-  brenvo::testing::test_application();
-  TempFolder folder;
-  RecordingService recording("unix:path=" + folder.file("no-bus-here"));
+TEST_F(WithoutABus, ArgumentsThatAreNoNotificationAreRefusedBeforeTheBus) {
   const struct {
     json args;
     const char* failure;
