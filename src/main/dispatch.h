@@ -21,7 +21,8 @@ struct OwnCommand {
   std::string_view reads;  // JSON keys of the page's arguments, comma separated; empty: none
 };
 
-// The program's commands (subsystems 3 and 4, and the sign-in window of this one), in byte order.
+// The program's own commands (window buttons, saving, printing, links, the sign-in window, the
+// badge, the mail-app check and the watched folder), in byte order.
 std::span<const OwnCommand> own_commands();
 
 // Byte-exact match (length first, then content); no allocation before a command is chosen. True
