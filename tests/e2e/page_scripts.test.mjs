@@ -8,7 +8,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { mappedWindowNamed, testPage, waitUntil, windowsNamed, x } from './support/harness.mjs';
+import { mappedWindowNamed, openedTargets, testPage, waitUntil, windowsNamed, x } from './support/harness.mjs';
 import { APP_URL, useSession } from './support/session.mjs';
 
 // Every page of the app reports each time it is shown (a load, or a return from the page cache)
@@ -101,7 +101,7 @@ test('the shortcuts: search focus, zoom in, out and back, reload, back and forwa
   assert.equal(await shownPage(++shown, 'the page after'), `${APP_URL}second`);
 });
 
-test('the loading bar: shown by __brenvoLoading and while the page leaves', async () => {
+test('the loading bar: shown by __brenvoLoading and while the page leaves, hidden when it stays', async () => {
   // The bar of the start-up script and the one of the after-load run.
   const bars = () => run(`
     return [...document.querySelectorAll('#brenvo-loading-bar')].map((bar) => ({
@@ -119,6 +119,14 @@ test('the loading bar: shown by __brenvoLoading and while the page leaves', asyn
   await run('window.__brenvoLoading(false);');
   await waitUntil('the bar hidden', async () => (await bars())[1].opacity === '0', 5000);
 
+  // Leaving for another host: the address goes to the system, the page stays and its bars go.
+  await run(`setTimeout(() => (location.href = 'https://elsewhere.example/pricing'), 0);`);
+  await waitUntil('the address at the opener',
+    async () => (await openedTargets(session.home)).includes('https://elsewhere.example/pricing'), 10000);
+  await waitUntil('the bars hidden again', async () => {
+    const now = await bars();
+    return now.every((bar) => !bar.active && bar.opacity === '0');
+  }, 5000);
 
   // Leaving for a page that is slow to come: both bars show until it is there.
   const count = shownSoFar();
