@@ -20,6 +20,7 @@ import { RECORD_TOASTS, toastsSoFar } from './support/toasts.mjs';
 
 const LAUNCH_LINK = 'brenvo://oauth-complete';
 const MAIL_LINK = 'mailto:billing@example.com?subject=Invoice%2042&body=Tax%20year%202026';
+const MAIL_LINK_HERE = 'mailto:support@example.com?subject=Login';
 const INVOICE = Buffer.concat([Buffer.from('%PDF-1.7\n'), randomBytes(64 * 1024)]);
 const STATEMENT = Buffer.concat([Buffer.from('%PDF-1.7\n'), randomBytes(32 * 1024)]);
 
@@ -32,12 +33,16 @@ const pages = {
       ${RECORD_TOASTS}
       window.__heard = [];
       for (const name of ${JSON.stringify(LINK_EVENTS)}) window.addEventListener(name, () => window.__heard.push(name));
+      window.__synced = [];
+      await window.__hostShell.event.listen('sync:done', (event) => window.__synced.push(event.payload));
       await report('ready', {current: await settle(window.__hostShell.deepLink.getCurrent())});
       serveOrders();
     `, {
-      // At the top left, clear of the title bar: the test clicks it as the user would.
-      head: '<style>#mail { position: fixed; left: 40px; top: 120px; font-size: 24px; }</style>',
+      // At the top left, clear of the title bar: the test clicks them as the user would.
+      head: '<style>#mail, #mail-here { position: fixed; left: 40px; font-size: 24px; } #mail { top: 120px; }' +
+        ' #mail-here { top: 200px; }</style>',
       body: `<a id="mail" target="_blank" href="${MAIL_LINK}">Write to billing</a>` +
+        `<a id="mail-here" href="${MAIL_LINK_HERE}">Write to support</a>` +
         '<a id="statement" href="/files/statement" download>Statement</a>',
     }),
     '/files/invoice': {
@@ -116,17 +121,32 @@ test('an address no application is set for fails with a reason and starts nothin
   assert.deepEqual(await session.origin.run('return location.href;'), { ok: APP_URL });
 });
 
-test('a target="_blank" mailto link goes to the mail program, not to the page', async () => {
-  const before = (await handlers.started()).length;
+// A click on an element of the page, as the user makes it on the screen.
+async function click(id) {
   const box = (await session.origin.run(`
-    const box = document.getElementById('mail').getBoundingClientRect();
+    const box = document.getElementById('${id}').getBoundingClientRect();
     return {x: box.x + box.width / 2, y: box.y + box.height / 2};
   `)).ok;
   const window = await windowInfo(session.display, session.windowId);
   await session.xdotool('mousemove', '--sync', Math.round(window.x + box.x), Math.round(window.y + box.y));
   await session.xdotool('click', 1);
+}
+
+test('a mailto link, target="_blank" or not, goes to the mail program; the page stays as it was', async () => {
+  const before = (await handlers.started()).length;
+  await click('mail');
   assert.deepEqual(await nextStarts(before, 'the mail program'), [{ handler: 'mail', args: [MAIL_LINK] }]);
+  await click('mail-here');
+  assert.deepEqual(await nextStarts(before + 1, 'the mail program again'), [{ handler: 'mail', args: [MAIL_LINK_HERE] }]);
   assert.deepEqual(await heard(), []);
+  // The same document: its listeners still hear the native side, and no after-load run added a
+  // second pair of loading bars.
+  const after = await session.origin.run(`
+    await window.__hostShell.core.invoke('plugin:event|emit_to', {target: 'main', event: 'sync:done', payload: 'still here'});
+    for (let i = 0; i < 50 && window.__synced.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+    return {synced: window.__synced, bars: document.querySelectorAll('#brenvo-loading-bar').length};
+  `);
+  assert.deepEqual(after, { ok: { synced: ['still here'], bars: 2 } });
 });
 
 test('print_pdf hands the written file to the PDF viewer', async () => {
