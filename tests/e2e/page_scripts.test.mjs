@@ -110,7 +110,12 @@ test('the loading bar: shown by __brenvoLoading and while the page leaves, hidde
   `);
   const idle = { active: false, opacity: '0' };
   const shown = { active: true, opacity: '1' };
-  assert.deepEqual(await bars(), [idle, idle]);
+  // The page's two bars, once the after-load run has added its own.
+  const barsOfTheLoadedPage = () => waitUntil('the after-load bar', async () => {
+    const now = await bars();
+    return now.length === 2 && now;
+  }, 5000);
+  assert.deepEqual(await barsOfTheLoadedPage(), [idle, idle]);
   await run('window.__brenvoLoading(true);');
   assert.deepEqual(await waitUntil('the bar shown', async () => {
     const now = await bars();
@@ -138,7 +143,7 @@ test('the loading bar: shown by __brenvoLoading and while the page leaves, hidde
   }, 5000), [shown, shown]);
   releaseSlowPage();
   assert.equal(await shownPage(count + 1, 'the slow page'), `${APP_URL}slow`);
-  assert.deepEqual(await bars(), [idle, idle]);
+  assert.deepEqual(await barsOfTheLoadedPage(), [idle, idle]);
 });
 
 test('the user agent names the desktop shell and the root element carries its class', async () => {
