@@ -81,7 +81,7 @@ async function nextStarts(count, what) {
   const reaped = await waitUntil('the program\'s children reaped', async () => (await zombieChildren(pid)).length === 0,
     5000).then(() => true, () => false);
   assert.ok(reaped, `children of the program left unreaped: ${await zombieChildren(pid)}`);
-  return starts.map(({ handler, args }) => ({ handler, args }));
+  return starts;
 }
 
 test('a brenvo: link of the first launch is the page\'s current link and is not routed to it', async () => {
@@ -152,11 +152,14 @@ test('a mailto link, target="_blank" or not, goes to the mail program; the page 
 test('print_pdf hands the written file to the PDF viewer', async () => {
   const before = (await handlers.started()).length;
   await session.origin.run(`window.__toasts.length = 0; window.electronAPI.printPdf('/files/invoice');`);
+  // The file's URI goes to the system, which gives a local file to the viewer as its path.
   const written = join(runtime, `brenvo-print-${session.program.pid}-Invoice_2024_05.pdf`);
   assert.deepEqual(await nextStarts(before, 'the PDF viewer'), [{ handler: 'pdf', args: [written] }]);
   assert.deepEqual(await readFile(written), INVOICE);
   assert.deepEqual(await toastsSoFar(session.origin), ['Opening print\u2026']);
-  // Nothing went to the stand-in.
+  // Every start so far is one the tests asked for, none came late for a refused address, and
+  // nothing went to the stand-in.
+  assert.deepEqual((await handlers.started()).map((start) => start.handler), ['browser', 'browser', 'mail', 'mail', 'pdf']);
   await assert.rejects(access(session.home.openerLog), { code: 'ENOENT' });
 });
 

@@ -12,8 +12,8 @@ import { waitUntil } from './harness.mjs';
 
 // What each entry handles, and the Exec field code that the entry passes its target with: the
 // browser and the mail program take the address (%u), the PDF viewer a list of files given as
-// URIs (%U), as the usual viewers declare.
-export const HANDLERS = {
+// URIs (%U), as the usual viewers declare. No entry handles http or tel addresses.
+const HANDLERS = {
   browser: { mime: ['x-scheme-handler/https'], code: '%u' },
   mail: { mime: ['x-scheme-handler/mailto'], code: '%u' },
   pdf: { mime: ['application/pdf'], code: '%U' },
@@ -23,7 +23,7 @@ const RECORDER = (log) => `#!${process.execPath}
 // Appends one line per start: the handler's name and the arguments it got, as JSON.
 const { appendFileSync } = require('node:fs');
 const [handler, ...args] = process.argv.slice(2);
-appendFileSync(${JSON.stringify(log)}, JSON.stringify({ handler, args, ppid: process.ppid }) + '\\n');
+appendFileSync(${JSON.stringify(log)}, JSON.stringify({ handler, args }) + '\\n');
 `;
 
 // Writes the recorder, the three desktop entries and the defaults that name them into `home`
@@ -66,7 +66,7 @@ export async function installDesktopHandlers(home) {
   };
 }
 
-// Every start of a handler so far: { handler, args, ppid }, in order.
+// Every start of a handler so far: { handler, args }, in order.
 async function startedHandlers(log) {
   try {
     return (await readFile(log, 'utf8')).split('\n').filter(Boolean).map((line) => JSON.parse(line));
