@@ -1,11 +1,12 @@
 // The hand-over to the desktop through the program's real system opener, without the
 // BRENVO_TEST_OPENER_LOG stand-in: the desktop's default applications are the test's own
 // (support/desktop_handlers.mjs), each a recorder of the arguments it is started with. An https
-// address of open_external reaches the browser, a target="_blank" mailto link the mail program
-// and a printed PDF the PDF viewer, each with the exact argument and no process of theirs left
-// behind unreaped; a refused address starts nothing. The first launch carries a brenvo: link,
-// which the page can read and which is not routed to it; the save dialog starts in the user's
-// Downloads folder.
+// address of open_external or of a page leaving for another host reaches the browser, a mailto
+// link (target="_blank" or not) the mail program and a printed PDF the PDF viewer, each with the
+// exact argument and no process of theirs left behind unreaped; the page that followed a link
+// stays as it was. A refused address starts nothing, and one that no application handles fails
+// with a reason. The first launch carries a brenvo: link, which the page can read and which is
+// not routed to it; the save dialog starts in the user's Downloads folder.
 
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
