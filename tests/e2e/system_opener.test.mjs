@@ -98,7 +98,7 @@ test('open_external hands an https address to the browser as it is; refused ones
   }
   // Blanks, quotes, shell syntax and non-ASCII text go over as written: nothing encodes, trims
   // or interprets them.
-  const address = 'https://brenvohq.com/help/tax year 2026?q=\'a\'"b"$HOME`id`;x&y=ünïcode#part 2';
+  const address = 'https://brenvohq.com/help/tax year 2026?q=\'a\'"b"$HOME`id`;x&y=ünïcode#section 2';
   assert.deepEqual(await session.origin.invoke('open_external', { url: address }), { ok: null });
   assert.deepEqual(await nextStarts(0, 'the browser'), [{ handler: 'browser', args: [address] }]);
 });
