@@ -1,5 +1,8 @@
 #include "main/navigation_policy.h"
 
+#include <cstdio>
+#include <string>
+
 #include "context/config.h"
 #include "main/link_scripts.h"
 #include "platform/opener.h"
@@ -12,6 +15,16 @@ bool is_domain_or_subdomain(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
   return host.size() > domain.size() + 1 && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
+}
+
+// Nobody waits for the outcome of a link the page follows: a failure goes to the program's
+// output, the one place left that can tell it.
+void open_with_system(const web::Url& url) {
+  const std::string address = url.href();
+  if (Status opened = platform::system_open(address); !opened) {
+    std::fprintf(stderr, "Brenvo: couldn't open %s: %s\n", address.c_str(), opened.error().c_str());
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace
@@ -38,16 +51,19 @@ bool is_allowed_in_app(const web::Url& url) {
   return false;
 }
 
-bool on_main_navigation(const web::Url& url) {
-  if (url.scheme() == "file") return false;
-  if (is_allowed_in_app(url)) return true;
-  (void)platform::system_open(url.href());
+bool on_main_navigation(shell::AppHandle& app, const web::Url& url) {
+  const bool is_file = url.scheme() == "file";
+  if (!is_file && is_allowed_in_app(url)) return true;
+  if (!is_file) open_with_system(url);
+  if (auto main = app.find_window_by_label(context::kMainWindowLabel)) {
+    (void)app.run_page_script(*main, std::string(kHideLoadingBarsScript));
+  }
   return false;
 }
 
 void on_main_new_window(shell::AppHandle& app, const web::Url& url) {
   if (url.scheme() == "https" || url.scheme() == "http") {
-    (void)platform::system_open(url.href());
+    open_with_system(url);
   } else if (url.scheme() == "mailto") {
     if (auto main = app.find_window_by_label(context::kMainWindowLabel)) {
       (void)app.run_page_script(*main, build_mailto_event_script(url.href()));

@@ -17,7 +17,8 @@ class GioOpener : public SystemOpener {
     const std::string text(target);
     std::string uri = text;
     // A file path becomes a file:// URI; anything else is handed over as the URI it is.
-    if (!text.empty() && text.front() == '/') {
+    const bool is_path = !text.empty() && text.front() == '/';
+    if (is_path) {
       GError* error = nullptr;
       gchar* file_uri = g_filename_to_uri(text.c_str(), nullptr, &error);
       if (!file_uri) return failure(error);
@@ -25,11 +26,27 @@ class GioOpener : public SystemOpener {
       g_free(file_uri);
     }
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return failure(error);
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      if (!is_path && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
+        return no_application_for_scheme(uri, error);
+      }
+      return failure(error);
+    }
     return {};
   }
 
  private:
+  // GIO says "Operation not supported" when no application handles an address's scheme: the
+  // user learns what is missing instead.
+  static Status no_application_for_scheme(const std::string& uri, GError* error) {
+    g_error_free(error);
+    gchar* scheme = g_uri_parse_scheme(uri.c_str());
+    std::string message = scheme ? "No application is set to open " + std::string(scheme) + " addresses"
+                                 : "No application is set to open this address";
+    g_free(scheme);
+    return fail(std::move(message));
+  }
+
   static Status failure(GError* error) {
     std::string message = error && error->message ? error->message : "the system could not open the target";
     if (error) g_error_free(error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
+#include "main/link_scripts.h"
 #include "main/navigation_policy.h"
 
 namespace brenvo {
@@ -60,7 +61,7 @@ struct NavigationCase {
   std::vector<std::string> opened;
 };
 
-TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFiles) {
+TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFilesAndThePageHidesItsLoadingBars) {
   const std::vector<NavigationCase> cases = {
       {"https://app.brenvohq.com/x", true, {}},
       {"about:blank", true, {}},
@@ -73,15 +74,20 @@ TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     testing::FakeApp app;  // installs its own opener
-    EXPECT_EQ(on_main_navigation(url(c.url)), c.loads);
+    app.add_window("main");
+    app.on_loop([&] { EXPECT_EQ(on_main_navigation(app, url(c.url)), c.loads); });
     EXPECT_EQ(app.opener().opened(), c.opened);
+    const std::vector<std::string> hidden{std::string(kHideLoadingBarsScript)};
+    EXPECT_EQ(app.window("main")->scripts, c.loads ? std::vector<std::string>{} : hidden);
   }
 }
 
-TEST(OnMainNavigation, AnOpenerFailureStillCancels) {
+TEST(OnMainNavigation, AnOpenerFailureStillCancelsAndGoesToTheOutput) {
   testing::FakeApp app;
   app.opener().fail_with("no handler");
-  EXPECT_FALSE(on_main_navigation(url("https://example.com/")));
+  ::testing::internal::CaptureStderr();
+  app.on_loop([&] { EXPECT_FALSE(on_main_navigation(app, url("https://example.com/"))); });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Brenvo: couldn't open https://example.com/: no handler\n");
 }
 
 TEST(OnMainNewWindow, WebToTheBrowserMailtoToThePageOthersNowhere) {

@@ -1,5 +1,8 @@
 #include "shell/qt/window/shell_page.h"
 
+#include <QStringList>
+#include <QWebEngineUrlScheme>
+
 #include <algorithm>
 
 #include "web/url.h"
@@ -21,6 +24,15 @@ bool take(std::deque<QUrl>& urls, const QUrl& url) {
 void remember(std::deque<QUrl>& urls, const QUrl& url) {
   urls.push_back(url);
   if (urls.size() > kRefusedKept) urls.pop_front();
+}
+
+// Whether a navigation to `url` can end in a document: the engine shows web, file, data, blob,
+// about and resource addresses and those of the schemes registered with it. Any other address
+// (mailto:, tel:) goes to the desktop's handler, and the page that asked for it stays.
+bool can_become_document(const QUrl& url) {
+  static const QStringList kShown{"http", "https", "file", "data", "blob", "about", "qrc"};
+  const QString scheme = url.scheme();
+  return kShown.contains(scheme) || !QWebEngineUrlScheme::schemeByName(scheme.toUtf8()).name().isEmpty();
 }
 
 }  // namespace
@@ -51,7 +63,9 @@ bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 void ShellPage::on_loading_changed(const QWebEngineLoadingInfo& info) {
   const QUrl& url = info.url();
   if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-    if (take(refused_, url)) {
+    // A link to another scheme reports its start before it is put to the filter, or without
+    // being put to it at all (the engine drops one that no user gesture asked for).
+    if (take(refused_, url) || !can_become_document(url)) {
       remember(refused_in_flight_, url);
       return;
     }

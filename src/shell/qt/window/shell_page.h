@@ -36,8 +36,9 @@ class ShellPage final : public QWebEnginePage {
   NavigationHandler on_navigation_;
   DocumentLoadHandler on_document_load_;
   bool shell_load_pending_ = false;
-  // Qt still reports a refused navigation as a load that starts and fails; these are the URLs
-  // whose loading signals belong to such a navigation and are kept from the handlers.
+  // Qt still reports a refused navigation, and one to a scheme the engine hands to the desktop,
+  // as a load that starts and fails; these are the URLs whose loading signals belong to such a
+  // navigation and are kept from the handlers.
   std::deque<QUrl> refused_;
   std::deque<QUrl> refused_in_flight_;
 };
