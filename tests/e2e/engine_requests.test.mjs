@@ -6,11 +6,13 @@
 
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
-import { mkdir, readdir, readFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { mappedWindowNamed, openedTargets, sleep, testPage, waitUntil, windowInfo } from './support/harness.mjs';
+import {
+  mappedWindowNamed, openedTargets, sleep, testPage, waitUntil, windowInfo, windowsNamed,
+} from './support/harness.mjs';
 import { useSession } from './support/session.mjs';
 import { consoleSoFar, RECORD_TOASTS, toastsSoFar } from './support/toasts.mjs';
 
@@ -114,6 +116,27 @@ test('Escape in the save dialog says so in the console, saves nothing and hides 
   assert.deepEqual(await readdir(chosen), [ATTACHMENT_NAME]);
   assert.equal(await activeLoadingBars(), 0);
   assert.deepEqual(await privateLeftovers(), []);
+});
+
+test('a download the program cannot take says so in a toast, shows no dialog and hides the bar', async () => {
+  // A file where the private download folder should be: the engine has nowhere to write.
+  await rm(privateDownloads, { recursive: true, force: true });
+  await writeFile(privateDownloads, 'in the way');
+  try {
+    await downloadByScriptNavigation();
+    const toasts = await waitUntil('the failure toast', async () => {
+      const now = await toastsSoFar(session.origin);
+      return now.length >= 2 ? now : null;
+    }, 15000);
+    assert.deepEqual(toasts, ['Downloading...', `Download failed: Couldn't create the download folder ${privateDownloads}`]);
+    assert.ok((await consoleSoFar(session.origin)).some((line) => line.startsWith('[Download] Failed:')));
+    for (const id of await windowsNamed(session.display, 'Save As')) {
+      assert.equal((await windowInfo(session.display, id).catch(() => ({ mapped: false }))).mapped, false);
+    }
+    assert.equal(await activeLoadingBars(), 0);
+  } finally {
+    await rm(privateDownloads, { force: true });
+  }
 });
 
 test('window.print() and Ctrl+P hand a PDF of the page to the opener', async () => {

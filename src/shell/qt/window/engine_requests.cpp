@@ -130,19 +130,28 @@ void take_download(QWebEngineDownloadRequest* request, const QString& private_fo
   request->setDownloadDirectory(*folder);
   // A name of the shell's own: the server's name may be anything, and is the program's to use.
   request->setDownloadFileName(QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(request->id()));
-  QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, request,
-                   [request, end = std::move(end)]() mutable {
-                     if (!request->isFinished() || !end) return;
-                     const DownloadEndHandler ended = std::exchange(end, nullptr);
-                     const QString path = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
-                     if (request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-                       ended(local_path(path));
-                     } else {
-                       QFile::remove(path);
-                       ended(fail(stop_reason(*request)));
-                     }
-                     request->deleteLater();
-                   });
+  // A download ends completed, cancelled or interrupted; an interruption the engine could resume
+  // later ends it all the same (the page has no way to resume it).
+  const auto on_change = [request, end = std::make_shared<DownloadEndHandler>(std::move(end))] {
+    const auto state = request->state();
+    if (!*end || state == QWebEngineDownloadRequest::DownloadRequested ||
+        state == QWebEngineDownloadRequest::DownloadInProgress) {
+      return;
+    }
+    const DownloadEndHandler ended = std::exchange(*end, nullptr);
+    const QString path = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+    if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+      ended(local_path(path));
+    } else {
+      const std::string reason = stop_reason(*request);
+      if (state == QWebEngineDownloadRequest::DownloadInterrupted) request->cancel();
+      QFile::remove(path);
+      ended(fail(reason));
+    }
+    request->deleteLater();
+  };
+  QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, request, on_change);
+  QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, request, on_change);
   request->accept();
 }
 
