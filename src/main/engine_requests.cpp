@@ -11,7 +11,8 @@
 namespace brenvo {
 namespace {
 
-// "window.__desktopEngineDownload('saved', "name");", the detail written as a string literal.
+// Calls the page function with the stage and the detail, when the page has that function; the
+// detail (a name, an address, a failure text) goes in as a string literal.
 std::string page_report(std::string_view function, std::string_view stage, std::string_view detail) {
   std::string script = "if(typeof window.";
   script += function;

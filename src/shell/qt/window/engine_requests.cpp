@@ -16,6 +16,7 @@
 #include <QWebEngineScript>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,10 @@
 namespace brenvo::shell::qt {
 namespace {
 
-// A line of the shell's in the page's console, from a world of its own: no page script runs.
-void tell_console(QWebEnginePage& page, const char* line_literal) {
-  page.runJavaScript(QStringLiteral("console.info(%1);").arg(QLatin1String(line_literal)),
-                     QWebEngineScript::ApplicationWorld);
+// A fixed line of the shell's (ASCII, no quote) in the page's console, from a world of its own:
+// no page script takes part.
+void tell_console(QWebEnginePage& page, const char* line) {
+  page.runJavaScript(QStringLiteral("console.info('%1');").arg(QLatin1String(line)), QWebEngineScript::ApplicationWorld);
 }
 
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -70,7 +71,7 @@ void print_on_request(WebViewWindow& window) {
     QWebEnginePage& page = window.shell_page();
     const PrintHandler& on_print = window.spec().on_print;
     if (!on_print) {
-      tell_console(page, "'[Print] This window does not print.'");
+      tell_console(page, "[Print] This window does not print.");
       return;
     }
     // One print at a time: a request while the page is being printed is dropped.
@@ -110,7 +111,7 @@ std::string stop_reason(const QWebEngineDownloadRequest& request) {
 void take_download(QWebEngineDownloadRequest* request, const QString& private_folder) {
   auto* window = request->page() ? qobject_cast<WebViewWindow*>(QWebEngineView::forPage(request->page())) : nullptr;
   if (!window || !window->spec().on_download) {
-    if (window) tell_console(window->shell_page(), "'[Download] This window takes no downloads.'");
+    if (window) tell_console(window->shell_page(), "[Download] This window takes no downloads.");
     request->cancel();
     return;
   }
