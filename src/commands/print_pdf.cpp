@@ -4,10 +4,8 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "commands/file_names.h"
 #include "commands/file_payload.h"
-#include "platform/folders.h"
-#include "platform/fs.h"
+#include "commands/print_file.h"
 #include "platform/opener.h"
 #include "shell/command_frame.h"
 
@@ -22,11 +20,7 @@ constexpr std::string_view kCommand = "print_pdf";
 CommandResult print_pdf(CommandCall& call) {
   BRENVO_TRY(FilePayload payload, take_file_payload(call, kCommand));
 
-  BRENVO_TRY(std::string path, platform::temp_folder_path());
-  // The cleaned name has no separator left, so the file always lands inside the folder.
-  platform::append_path_component(path, "brenvo-print-" + std::to_string(platform::current_process_id()) +
-                                            "-" + print_file_name(payload.file_name));
-
+  BRENVO_TRY(const std::string path, print_file_path(payload.file_name));
   BRENVO_TRY_STATUS(write_file_payload(path, std::move(payload.content)));
   // The file stays after the hand-over: the PDF application reads it whenever it likes.
   BRENVO_TRY_STATUS(platform::system_open(path));

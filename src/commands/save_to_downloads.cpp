@@ -3,9 +3,8 @@
 
 #include "base/utf8.h"
 #include "commands/commands.h"
-#include "commands/file_names.h"
 #include "commands/file_payload.h"
-#include "platform/folders.h"
+#include "commands/save_dialog.h"
 #include "platform/fs.h"
 #include "shell/command_frame.h"
 
@@ -18,20 +17,6 @@ using shell::CommandResult;
 
 constexpr std::string_view kCommand = "save_to_downloads";
 
-shell::DialogRequest save_request(const std::string& file_name) {
-  shell::DialogRequest request;
-  request.suggested_name = file_name;
-  // Without a Downloads folder the dialog starts at home, never in the process's working folder.
-  auto start = platform::known_folder_path(platform::KnownFolder::Downloads);
-  if (!start) start = platform::known_folder_path(platform::KnownFolder::Profile);
-  if (start) shell::set_dialog_start_folder(request, std::move(*start));
-  // One filter for the proposed name's own kind; without one the dialog offers all files.
-  if (auto extension = path_extension(file_name)) {
-    shell::add_dialog_filter(request, to_upper_case(*extension), {*extension});
-  }
-  return request;
-}
-
 CommandResult save_to_downloads(CommandCall& call) {
   auto& app = shell::invoke_app_handle(call);
   // The check comes first: bad content never opens a dialog.
@@ -42,7 +27,7 @@ CommandResult save_to_downloads(CommandCall& call) {
   // all the same, the page still gets an answer rather than a promise that never settles.
   if (!dialogs) return Failure{CommandError("the dialog service is not available")};
 
-  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_request(payload.file_name));
+  const shell::DialogOutcome outcome = dialogs->save_file_dialog(save_dialog_request(payload.file_name));
   if (std::holds_alternative<shell::DialogCancelled>(outcome)) return Failure{CommandError("cancelled")};
   const auto* chosen = std::get_if<shell::DialogPath>(&outcome);
   if (!chosen) return Failure{CommandError("Invalid save path")};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "context/config.h"
+#include "main/engine_requests.h"
 #include "main/launch_args.h"
 #include "main/link_routing.h"
 #include "main/mailto_queue.h"
@@ -29,6 +30,10 @@ shell::WebViewWindowSpec main_window_spec(shell::AppHandle& app, const web::Url&
   spec.initialization_script = capture.bridge_script;
   spec.on_navigation = [&app](const web::Url& url) { return on_main_navigation(app, url); };
   spec.on_new_window = [&app](const web::Url& url) { on_main_new_window(app, url); };
+  spec.on_download = [&app](const shell::WindowRef& main, const shell::EngineDownload& download) {
+    return on_main_download(app, main, download);
+  };
+  spec.on_print = [&app](const shell::WindowRef& main) { return on_main_print(app, main); };
   auto title_bar = std::make_shared<const std::string>(capture.title_bar_script);
   spec.on_page_load = [&app, title_bar](const shell::WindowRef& webview, shell::PageLoadEvent event,
                                         const std::string&) {

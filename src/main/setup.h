@@ -1,8 +1,9 @@
 #pragma once
 
 // The set-up step: runs once on the event-loop thread before any window exists. It opens window
-// "main" on the application address, makes closing it hide it, builds the tray, listens for deep
-// links and routes the links the program was started with.
+// "main" on the application address (the downloads and prints its web engine starts by itself go
+// through the program: engine_requests.h), makes closing it hide it, builds the tray, listens for
+// deep links and routes the links the program was started with.
 
 #include <string>
 

@@ -272,6 +272,51 @@ test('printing: the PDF goes to print_pdf; failures, "cancelled" included, show 
   }
 });
 
+test('the engine\'s own downloads and prints: the program\'s reports give the page flows\' toasts and lines', async () => {
+  const cases = [
+    {
+      name: 'saved',
+      calls: [['__desktopEngineDownload', 'started', 'https://x.example/a'], ['__desktopEngineDownload', 'saved', 'a.pdf']],
+      toasts: ['Downloading...', 'Saved to Downloads/a.pdf'],
+      lines: [{ type: 'log', text: '[Download] Starting: https://x.example/a' }, { type: 'log', text: '[Download] Saved: a.pdf' }],
+    },
+    {
+      name: 'cancelled',
+      calls: [['__desktopEngineDownload', 'started', 'https://x.example/a'], ['__desktopEngineDownload', 'cancelled', '']],
+      toasts: ['Downloading...'],
+      lines: [{ type: 'log', text: '[Download] Starting: https://x.example/a' }, { type: 'log', text: '[Download] User cancelled save dialog' }],
+    },
+    {
+      name: 'download failed',
+      calls: [['__desktopEngineDownload', 'started', 'https://x.example/a'], ['__desktopEngineDownload', 'failed', 'Network Failed']],
+      toasts: ['Downloading...', 'Download failed: Network Failed'],
+      lines: [{ type: 'log', text: '[Download] Starting: https://x.example/a' }, { type: 'error', text: '[Download] Failed: Network Failed' }],
+    },
+    {
+      name: 'print failed',
+      calls: [['__desktopEnginePrint', 'started', ''], ['__desktopEnginePrint', 'failed', 'no PDF application']],
+      toasts: ['Opening print\u2026', 'Print failed: no PDF application'],
+      lines: [{ type: 'error', text: '[Print] Failed: no PDF application' }],
+    },
+    { name: 'an unknown stage', calls: [['__desktopEngineDownload', 'other', 'x']], toasts: [], lines: [] },
+  ];
+  const shell = await newShellPage(shared.browser);
+  try {
+    await shell.page.goto(linksPage('/engine/index.html'));
+    for (const { name, calls, toasts, lines } of cases) {
+      await shell.page.reload();
+      shell.consoleLines.length = 0;
+      await shell.page.evaluate((list) => list.forEach(([fn, stage, detail]) => window[fn](stage, detail)), calls);
+      if (toasts.length) await waitForToast(shell, toasts[toasts.length - 1]);
+      assert.deepEqual(await toastTexts(shell.page), toasts, name);
+      await eventually(() => shell.consoleLines.length >= lines.length, name);
+      assert.deepEqual(shell.consoleLines.filter((line) => line.text.startsWith('[')), lines, name);
+    }
+  } finally {
+    await shell.close();
+  }
+});
+
 test('toasts fade in, fade out after 3 s, go after 3.3 s, and overlap at one spot', async () => {
   const shell = await newShellPage(shared.browser, { clock: true });
   try {

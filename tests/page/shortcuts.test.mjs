@@ -1,4 +1,4 @@
-// Keyboard shortcuts: reload, search field, zoom and history, with Ctrl or Command.
+// Keyboard shortcuts: reload, search field, zoom, print and history, with Ctrl or Command.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { newShellPage, useBrowserAndServer } from './support/browser.mjs';
@@ -123,6 +123,23 @@ test('Ctrl+[ goes back and Ctrl+] goes forward', async () => {
     assert.equal((await press(shell.page, ']', { ctrlKey: true })).prevented, true);
     await loaded;
     assert.equal(shell.page.url(), shared.server.origin + '/second.html');
+  } finally {
+    await shell.close();
+  }
+});
+
+test('Ctrl+P prints the page through window.print()', async () => {
+  const shell = await newShellPage(shared.browser);
+  try {
+    await shell.page.goto(plainUrl);
+    await shell.page.evaluate(() => {
+      window.__prints = 0;
+      window.print = () => window.__prints++;
+    });
+    assert.equal((await press(shell.page, 'p', { ctrlKey: true })).prevented, true);
+    assert.equal((await press(shell.page, 'P', { ctrlKey: true, shiftKey: true })).prevented, true);
+    assert.equal((await press(shell.page, 'p', {})).prevented, false);
+    assert.equal(await shell.page.evaluate(() => window.__prints), 2);
   } finally {
     await shell.close();
   }

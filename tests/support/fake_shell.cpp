@@ -285,6 +285,7 @@ Status FakeApp::run_page_script(const shell::WindowRef& ref, std::string script)
   FakeWindow* window = find_locked(ref);
   if (!window) return fail("the window is gone");
   window->scripts.push_back(std::move(script));
+  scripts_changed_.notify_all();
   return {};
 }
 
@@ -370,6 +371,37 @@ shell::WindowEvent FakeApp::send_window_event(const std::string& label, shell::W
     if (handler) handler(event);
   });
   return event;
+}
+
+std::vector<std::string> FakeApp::wait_for_scripts(const std::string& label, std::size_t count) {
+  std::unique_lock lock(mutex_);
+  std::vector<std::string> scripts;
+  scripts_changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+    for (const auto& [id, window] : windows_) {
+      if (window.ref.label == label) scripts = window.scripts;
+    }
+    return scripts.size() >= count;
+  });
+  return scripts;
+}
+
+shell::DownloadEndHandler FakeApp::start_engine_download(const std::string& label,
+                                                         const shell::EngineDownload& download) {
+  shell::DownloadEndHandler end;
+  on_loop([&] {
+    const auto found = window(label);
+    if (found && found->spec.on_download) end = found->spec.on_download(found->ref, download);
+  });
+  return end;
+}
+
+shell::PrintEndHandler FakeApp::request_print(const std::string& label) {
+  shell::PrintEndHandler end;
+  on_loop([&] {
+    const auto found = window(label);
+    if (found && found->spec.on_print) end = found->spec.on_print(found->ref);
+  });
+  return end;
 }
 
 std::vector<std::string> FakeApp::created_labels() {

@@ -158,6 +158,20 @@ class FakeApp : public shell::AppHandle {
   shell::WindowEvent send_window_event(const std::string& label, shell::WindowEventKind kind);
   // Every label created through create_web_view_window, in order.
   std::vector<std::string> created_labels();
+  // Waits (up to ten seconds) until the window has run at least `count` page scripts, as a flow on
+  // a worker makes them; the scripts so far.
+  std::vector<std::string> wait_for_scripts(const std::string& label, std::size_t count);
+
+  // The web engine starting a download in the window: its download handler is asked on the loop,
+  // as the shell asks it. The end handler it gave, or none when it refused (a window without a
+  // handler refuses every download). `end_on_loop` then ends it as the shell would.
+  shell::DownloadEndHandler start_engine_download(const std::string& label, const shell::EngineDownload& download);
+  // The page of the window asking to print: the end handler its print handler gave, or none.
+  shell::PrintEndHandler request_print(const std::string& label);
+  template <class Handler, class Outcome>
+  void end_on_loop(const Handler& end, Outcome outcome) {
+    on_loop([&] { end(std::move(outcome)); });
+  }
 
   void set_process_args(std::vector<std::string> args);
   void fail_window_creation(std::optional<std::string> text);
@@ -181,6 +195,7 @@ class FakeApp : public shell::AppHandle {
   FakeWindow* find_locked(const shell::WindowRef& ref);
 
   std::mutex mutex_;
+  std::condition_variable scripts_changed_;
   std::map<std::uint64_t, FakeWindow> windows_;
   std::uint64_t next_id_ = 1;
   std::vector<std::string> created_labels_;

@@ -307,6 +307,33 @@
         });
   };
 
+  // The web engine's own downloads (an address answered as an attachment, which no link above
+  // led to) and prints (window.print()) are carried out by the program, which tells the page how
+  // each goes with these: the same toasts and console lines as the page's own flows above.
+  window.__desktopEngineDownload = function (stage, detail) {
+    if (stage === 'started') {
+      console.log('[Download] Starting:', detail);
+      showToast('Downloading...', false);
+    } else if (stage === 'saved') {
+      console.log('[Download] Saved:', detail);
+      showToast('Saved to Downloads/' + detail, false);
+    } else if (stage === 'cancelled') {
+      console.log('[Download] User cancelled save dialog');
+    } else if (stage === 'failed') {
+      console.error('[Download] Failed:', detail);
+      showToast('Download failed: ' + detail, true);
+    }
+  };
+
+  window.__desktopEnginePrint = function (stage, detail) {
+    if (stage === 'started') {
+      showToast('Opening print\u2026', false);
+    } else if (stage === 'failed') {
+      console.error('[Print] Failed:', detail);
+      showToast('Print failed: ' + detail, true);
+    }
+  };
+
   // Download links: taken over so that the web view never handles them itself.
 
   function patchDownloadLinks() {
@@ -383,6 +410,12 @@
         if (!document.body) break;
         event.preventDefault();
         setZoom('1');
+        break;
+      case 'p':
+      case 'P':
+        // The program takes window.print() and hands the page on as a PDF.
+        event.preventDefault();
+        window.print();
         break;
       case '[':
         event.preventDefault();

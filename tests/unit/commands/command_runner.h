@@ -101,4 +101,22 @@ class FileCommandTest : public ::testing::Test {
   std::string name_;
 };
 
+// A shell without the dialog service: it is always installed, but should it ever be missing
+// the flows that show a dialog still answer.
+class AppWithoutDialogs : public shell::AppHandle {
+ public:
+  std::optional<shell::WindowRef> find_window_by_label(std::string_view) override { return std::nullopt; }
+  Status post_window_request(const shell::WindowRef&, shell::WindowRequest) override { return {}; }
+  Result<bool> query_window_maximized(const shell::WindowRef&) override { return false; }
+  Result<shell::WindowRef> create_web_view_window(shell::WebViewWindowSpec) override { return fail("no"); }
+  Status set_window_event_handler(const shell::WindowRef&, shell::WindowEventHandler) override { return {}; }
+  Status run_page_script(const shell::WindowRef&, std::string) override { return {}; }
+  void listen_app_event(std::string, shell::AppEventHandler) override {}
+  void emit_app_event(const std::string&, const std::string&) override {}
+  Status create_tray(shell::TraySpec) override { return {}; }
+  bool system_tray_available() override { return true; }
+  std::vector<std::string> process_args() override { return {}; }
+  void request_exit(int) override {}
+};
+
 }  // namespace brenvo::commands::testing

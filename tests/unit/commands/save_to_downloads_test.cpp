@@ -217,26 +217,8 @@ TEST_F(SaveToDownloads, NameThatIsNotValidUtf8IsAnsweredLossily) {
   EXPECT_EQ(save({{"filename", "x"}, {"dataB64", ""}}), ok("\"bad\xEF\xBF\xBD.txt\""));
 }
 
-// A shell without the dialog service: it is always installed, but should it ever be missing
-// the page still gets an answer.
-class AppWithoutDialogs : public shell::AppHandle {
- public:
-  std::optional<shell::WindowRef> find_window_by_label(std::string_view) override { return std::nullopt; }
-  Status post_window_request(const shell::WindowRef&, shell::WindowRequest) override { return {}; }
-  Result<bool> query_window_maximized(const shell::WindowRef&) override { return false; }
-  Result<shell::WindowRef> create_web_view_window(shell::WebViewWindowSpec) override { return fail("no"); }
-  Status set_window_event_handler(const shell::WindowRef&, shell::WindowEventHandler) override { return {}; }
-  Status run_page_script(const shell::WindowRef&, std::string) override { return {}; }
-  void listen_app_event(std::string, shell::AppEventHandler) override {}
-  void emit_app_event(const std::string&, const std::string&) override {}
-  Status create_tray(shell::TraySpec) override { return {}; }
-  bool system_tray_available() override { return true; }
-  std::vector<std::string> process_args() override { return {}; }
-  void request_exit(int) override {}
-};
-
 TEST(SaveToDownloadsWithoutDialogs, AnswersAClearFailure) {
-  AppWithoutDialogs app;
+  testing::AppWithoutDialogs app;
   brenvo::testing::CallProbe probe;
   spawn_save_to_downloads(brenvo::testing::make_call(app, "save_to_downloads",
                                                      {{"filename", "x"}, {"dataB64", "QQ=="}}, {}, probe));

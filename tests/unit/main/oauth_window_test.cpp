@@ -77,6 +77,9 @@ TEST(ShowOAuthWindow, BuildsTheWindowWithItsSettings) {
   EXPECT_EQ(spec.owner_label, std::optional<std::string>("main"));
   EXPECT_FALSE(spec.initialization_script);
   EXPECT_FALSE(spec.on_new_window);
+  // The sign-in window takes no download and prints nothing.
+  EXPECT_FALSE(spec.on_download);
+  EXPECT_FALSE(spec.on_print);
   ASSERT_TRUE(spec.on_navigation);
   EXPECT_TRUE(spec.on_navigation(*web::parse_url("file:///etc/passwd")));
   EXPECT_TRUE(spec.on_page_load);

@@ -47,6 +47,7 @@ TEST_F(SetupTest, BuildsMainWithEverySetting) {
   EXPECT_EQ(spec.initialization_script, std::optional<std::string>(kBridge));
   EXPECT_FALSE(spec.owner_label);
   ASSERT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_page_load);
+  EXPECT_TRUE(spec.on_download && spec.on_print);  // engine_requests_test.cpp
   EXPECT_FALSE(spec.on_navigation(*web::parse_url("file:///x.pdf")));
   EXPECT_TRUE(main->event_handler);
   EXPECT_TRUE(app.tray());

@@ -16,6 +16,7 @@
 #include "shell/qt/app/tray_icon.h"
 #include "shell/qt/desktop_services/window_state.h"
 #include "shell/qt/page_api/page_commands.h"
+#include "shell/qt/window/engine_requests.h"
 #include "shell/qt/window/shell_page.h"
 #include "shell/qt/window/web_view_window.h"
 #include "web/url.h"
@@ -265,6 +266,11 @@ QWebEngineProfile* QtApp::profile() {
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
   local_scheme_ = new LocalSchemeHandler(context_->assets.get(), profile_.get());
   profile_->installUrlSchemeHandler(QByteArray(kLocalScheme.data(), kLocalScheme.size()), local_scheme_);
+  // The engine's own downloads wait beside its cache (on disk, unlike the temporary folder) until
+  // the user says where they go.
+  route_engine_downloads(*profile_, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                        QLatin1Char('/') + QString::fromStdString(identifier) +
+                                        QStringLiteral("/downloads"));
   return profile_.get();
 }
 

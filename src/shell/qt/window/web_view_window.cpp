@@ -16,6 +16,7 @@
 #include "shell/qt/app/icons.h"
 #include "shell/qt/app/local_scheme.h"
 #include "shell/qt/app/page_scripts.h"
+#include "shell/qt/window/engine_requests.h"
 #include "shell/qt/window/first_paint.h"
 #include "shell/qt/window/keep_place.h"
 #include "shell/qt/window/pointer_move.h"
@@ -60,6 +61,7 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   page_ = new ShellPage(profile, this, spec_.on_navigation,
                         [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
   install_page_scripts(page_->scripts(), scripts);
+  answer_engine_requests(*this);
   if (spec_.background_color) paint_background_from_start(*this, *page_, *spec_.background_color);
 
   // One channel per page; the web engine gives its transport to the main frame only.

@@ -36,6 +36,7 @@ class WebViewWindow final : public QWebEngineView {
   ~WebViewWindow() override;
 
   const WindowRef& ref() const { return ref_; }
+  const WebViewWindowSpec& spec() const { return spec_; }
   const std::string& label() const { return ref_.label; }
   bool decorated() const { return spec_.decorations; }
   ShellPage& shell_page() { return *page_; }
