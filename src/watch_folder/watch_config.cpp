@@ -5,10 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
-#include "platform/folders.h"
-#include "platform/fs.h"
 #include "formats/json.h"
-#include "watch_folder/folder_choice.h"
+#include "platform/fs.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -157,16 +155,18 @@ Result<WatchConfig> parse_watch_config(std::string_view bytes) {
   return std::move(*config);
 }
 
+std::optional<WatchConfig> stored_choice_from(std::string_view bytes) {
+  auto config = parse_watch_config(bytes);
+  if (!config || !platform::is_absolute_path(config->path)) return std::nullopt;
+  return std::move(config).value();
+}
+
 std::optional<WatchConfig> load_watch_config(const std::string& folder) {
   const auto bytes = platform::read_whole_file(config_path(folder));
   if (!bytes) return std::nullopt;
-  auto config = parse_watch_config(*bytes);
-  if (!config || !platform::is_absolute_path(config->path)) return std::nullopt;
-  // The file may have been written by someone else than the dialog: a stored folder has to pass
-  // the dialog's own refusals, or it would open the whole disk or home folder to scan and read.
-  const auto profile = platform::known_folder_path(platform::KnownFolder::Profile);
-  if (check_pick_allowed(config->path, profile) != nullptr) return std::nullopt;
-  return std::move(config).value();
+  // The file may have been written by someone else than the dialog: the folder it names passes
+  // the dialog's own refusals when it is opened (open_watch_root), not here by its name.
+  return stored_choice_from(*bytes);
 }
 
 Status save_watch_config(const std::string& folder, const WatchConfig& config) {
