@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "formats/json.h"
 #include "platform/fs.h"
+#include "watch_folder/settings_cache.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -161,12 +162,20 @@ std::optional<WatchConfig> stored_choice_from(std::string_view bytes) {
   return std::move(config).value();
 }
 
+namespace {
+
+// One for the process: every command of every window reads the same file.
+SettingsFileCache<WatchConfig>& stored_choice_cache() {
+  static SettingsFileCache<WatchConfig> cache(stored_choice_from);
+  return cache;
+}
+
+}  // namespace
+
 std::optional<WatchConfig> load_watch_config(const std::string& folder) {
-  const auto bytes = platform::read_whole_file(config_path(folder));
-  if (!bytes) return std::nullopt;
   // The file may have been written by someone else than the dialog: the folder it names passes
   // the dialog's own refusals when it is opened (open_watch_root), not here by its name.
-  return stored_choice_from(*bytes);
+  return stored_choice_cache().load(config_path(folder));
 }
 
 Status save_watch_config(const std::string& folder, const WatchConfig& config) {

@@ -40,9 +40,9 @@ Result<WatchConfig> parse_watch_config(std::string_view bytes);
 // What a settings file's bytes hold: the stored choice, or nothing for a refused file or a
 // relative path.
 std::optional<WatchConfig> stored_choice_from(std::string_view bytes);
-// The stored choice, or nothing for a missing, unreadable or refused file or a relative path.
-// Whether the folder passes the dialog's refusals is checked on the folder opened
-// (open_watch_root), not here.
+// The stored choice, or nothing for a missing, unreadable or refused file or a relative path. The
+// file is read again only when it changed (settings_cache.h). Whether the folder passes the
+// dialog's refusals is checked on the folder opened (open_watch_root), not here.
 std::optional<WatchConfig> load_watch_config(const std::string& folder);
 // Replaces the stored choice: watch_folder.json.tmp is written, then renamed over the file.
 Status save_watch_config(const std::string& folder, const WatchConfig& config);

@@ -1,7 +1,8 @@
 // The watched folder as the pages use it through the real program: the status of the stored
 // choice, the scan of a folder of accepted, refused and nested documents, the read of one of
 // them, names the read cannot express, a stored folder swapped for the whole disk under the
-// page's reads, a folder that went away, and clearing the choice.
+// page's reads, a settings file edited by another program, a folder that went away, and clearing
+// the choice.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -186,6 +187,30 @@ test('a stored folder swapped for a link to "/" during reads and scans gives not
   assert.ok(Object.keys(tally.refused).length > 0, JSON.stringify(tally));
   for (const error of Object.keys(tally.refused)) {
     assert.ok(['No folder is being watched', "The watched folder can't be found"].includes(error), JSON.stringify(tally));
+  }
+});
+
+// The settings file is read again when another program changes it, and only then: an edit in
+// place, a replacement, a removal and a new file each show in the very next answer.
+test('the status follows the settings file as another program edits, replaces and removes it', async () => {
+  const status = async () => (await invoke('watch_folder_status')).ok;
+  const other = join(home.home, 'Documents', 'other');
+  await mkdir(other, { recursive: true });
+  const steps = [
+    ['edited in place', () => writeFile(configFile, JSON.stringify({ path: other })), 'other'],
+    ['replaced', async () => {
+      await writeFile(`${configFile}.new`, JSON.stringify({ path: watched }));
+      await rename(`${configFile}.new`, configFile);
+    }, 'watched'],
+    ['removed', () => rm(configFile), null],
+    ['written anew', () => writeFile(configFile, JSON.stringify({ path: watched })), 'watched'],
+  ];
+  for (const [what, change, label] of steps) {
+    await status();
+    await change();
+    const answer = await status();
+    assert.equal(answer.path_label, label, what);
+    assert.equal(answer.configured, label !== null, what);
   }
 });
 
