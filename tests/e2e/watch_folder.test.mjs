@@ -2,7 +2,7 @@
 // choice, the scan of a folder of accepted, refused and nested documents, the read of one of
 // them, names the read cannot express, a stored folder swapped for the whole disk under the
 // page's reads, a settings file edited by another program, a folder that went away, and clearing
-// the choice.
+// the choice. Beside it, a named folder of the desktop reached through a link, as a page reads it.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -49,6 +49,10 @@ function unexpressible() {
 // The documents a scan lists: by name in byte order, depth first, nothing refused.
 const LISTED = ['B.pdf', 'REPORT.PDF', 'a/x.csv', 'a.pdf', 'c.txt', 'deep/1/2/3/4/5/6/f.pdf'];
 
+// A 1 x 1 PNG.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+
 let home;
 let watched;
 let configFile;
@@ -76,6 +80,11 @@ const session = useSession({
     await mkdir(settings, { recursive: true });
     configFile = join(settings, 'watch_folder.json');
     await writeFile(configFile, JSON.stringify({ path: watched }));
+    // The desktop's Pictures folder is a link to a folder elsewhere in the home.
+    await mkdir(join(home.home, 'Media', 'Pics'), { recursive: true });
+    await writeFile(join(home.home, 'Media', 'Pics', 'dot.png'), PNG);
+    await symlink(join(home.home, 'Media', 'Pics'), join(home.home, 'PicsLink'));
+    await writeFile(join(home.config, 'user-dirs.dirs'), 'XDG_PICTURES_DIR="$HOME/PicsLink"\n');
   },
 });
 
@@ -212,6 +221,26 @@ test('the status follows the settings file as another program edits, replaces an
     assert.equal(answer.path_label, label, what);
     assert.equal(answer.configured, label !== null, what);
   }
+});
+
+// resolveDirectory answers where a linked folder really lies inside the home, which the
+// program's own reads accept; a path through the link, as a page would name it, stays refused.
+test('a linked Pictures folder is answered where it lies, and an image in it reads', async () => {
+  const { ok } = await session.origin.run(`
+    const { path, image } = window.__hostShell;
+    const pictures = await path.resolveDirectory('pictures');
+    const inside = await path.resolveDirectory('pictures', 'dot.png');
+    return {
+      pictures,
+      inside,
+      read: await settle(image.fromPath(inside).then((rid) => image.size(rid))),
+      throughTheLink: await settle(image.fromPath(${JSON.stringify(join(home.home, 'PicsLink', 'dot.png'))})),
+    };
+  `);
+  assert.equal(ok.pictures, join(home.home, 'Media', 'Pics'));
+  assert.equal(ok.inside, join(home.home, 'Media', 'Pics', 'dot.png'));
+  assert.deepEqual(ok.read, { ok: { width: 1, height: 1 } });
+  assert.match(ok.throughTheLink.error, /holds a link/);
 });
 
 test('a folder that went away is reported as such and comes back with its documents', async () => {
