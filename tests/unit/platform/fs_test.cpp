@@ -246,7 +246,9 @@ TEST_F(Fs, AnOpenFolderIsLookedIntoByItsDescriptor) {
   EXPECT_EQ(names, (std::vector<std::string>{"e/", "f", "pipe", "to-e@", "to-f@"}));
 }
 
-TEST_F(Fs, AFolderThatCannotBeListedStillOpens) {
+// A folder that may be entered but not listed is held open all the same: names below it are
+// looked up, and only its listing fails.
+TEST_F(Fs, UnreadableFolderStillOpens) {
   if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder, whatever its mode";
   dir("locked");
   file("locked/f", "x");
