@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kReparseTagNameSurrogate = 0x20000000;
 struct FileTime {
   std::int64_t seconds = 0;  // since 1970-01-01 00:00:00 UTC; negative before
   std::uint32_t nanoseconds = 0;
+  bool operator==(const FileTime&) const = default;
 };
 
 struct FileInfo {
@@ -62,6 +63,18 @@ FsResult<FileInfo> file_info_no_follow(const std::string& path);  // the entry i
 FsResult<FileInfo> file_info(const std::string& path);            // links followed
 FsResult<std::string> resolve_real_path(const std::string& path);  // canonical, links followed
 bool is_existing_folder(const std::string& path);                  // links followed; errors: false
+
+// What the file system tells of a file, enough to see that it changed: any write, replacement or
+// change of its attributes gives another stamp (the change time cannot be set by programs).
+struct FileStamp {
+  std::uint64_t device = 0;   // the volume
+  std::uint64_t file_id = 0;  // the inode, or the file index on Windows
+  std::uint64_t size = 0;
+  FileTime modified;
+  FileTime changed;  // of the file's data or attributes
+  bool operator==(const FileStamp&) const = default;
+};
+FsResult<FileStamp> file_stamp(const std::string& path);  // links followed
 
 // ---- pure path operations (no file-system access) ----
 
@@ -91,6 +104,48 @@ struct ListingItem {
 FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder);
 // Creates the folder and every missing parent; an existing folder is success.
 FsResult<void> create_folders(const std::string& path);
+
+// ---- folders opened once, and what lies below them ----
+
+// A folder held open, through which the names below it are looked up without its own path being
+// looked up again: what was checked of the open folder stays true of everything found below it,
+// whatever happens to the path meanwhile. Closed when destroyed. Windows has no lookup relative
+// to an open folder: there the names below are looked up from the folder's final path, links on
+// the way are followed by the system, and each folder or file opened below is checked to lie
+// where that path says (windows/fs.cpp).
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  explicit OpenFolder(std::intptr_t handle) : handle_(handle) {}
+  OpenFolder(OpenFolder&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  OpenFolder& operator=(OpenFolder&& other) noexcept;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder();
+  std::intptr_t handle() const { return handle_; }  // a descriptor on POSIX, a HANDLE on Windows
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+// Opens the folder `path` names, links followed. Needs no right to list it. Something that is no
+// folder fails (ENOTDIR; ERROR_DIRECTORY on Windows).
+FsResult<OpenFolder> open_folder(const std::string& path);
+// The canonical path of the open folder, as the system reports it for the open folder itself now.
+FsResult<std::string> resolve_open_folder_path(const OpenFolder& folder);
+// The folder `name` right below `folder`. A link in its place is not followed and fails, as does
+// something that is no folder and a name that is empty, "." or ".." or holds a separator.
+FsResult<OpenFolder> open_folder_below(const OpenFolder& folder, const std::string& name);
+// The entry `name` right below `folder` itself, no link followed; names as for open_folder_below.
+FsResult<FileInfo> entry_info_below(const OpenFolder& folder, const std::string& name);
+
+struct FolderItem {
+  bool error = false;            // the listing could not read this entry
+  std::string name;              // the entry's name as the system gives it
+  std::optional<FileInfo> info;  // the entry itself, no link followed; none when it is gone
+};
+// The entries of the open folder, each once, never "." or "..", each with what it is.
+FsResult<std::vector<FolderItem>> list_open_folder(const OpenFolder& folder);
 
 // ---- files ----
 
@@ -123,6 +178,9 @@ FsResult<ReadFile> open_for_read(const std::string& path);
 // up with the final name and only its last part is guarded; callers there check where the open
 // file lies (resolve_open_file_path).
 FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts);
+// Opens for reading the file `name` right below the open folder, a final link not followed,
+// without waiting on a FIFO or a device; names as for open_folder_below.
+FsResult<ReadFile> open_for_read_at(const OpenFolder& folder, const std::string& name);
 // The information of the object an open file refers to, links followed by the open itself.
 FsResult<FileInfo> open_file_info(const ReadFile& file);
 // The canonical path of the object that an open file refers to now, as the system reports it

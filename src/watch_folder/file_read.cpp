@@ -11,105 +11,59 @@
 namespace brenvo::watch_folder {
 namespace {
 
-constexpr const char* kEmptyPath = "empty path";
-constexpr const char* kInvalidPath = "invalid path";
-constexpr const char* kAbsolutePath = "absolute paths are not allowed";
-constexpr const char* kEscapes = "path escapes the watched folder";
-constexpr const char* kNotDocument = "not a document";
-constexpr const char* kTooDeep = "path is too deep";
-constexpr const char* kUnsupportedKind = "Brenvo can't read this kind of file";
 constexpr const char* kNotFound = "File not found";
 constexpr const char* kNotFile = "Not a file";
 constexpr const char* kTooBig = "Bigger than 25 MB";
 constexpr const char* kReadFailed = "Couldn't read this file";
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Every separator ends a part, so leading, trailing and doubled separators give empty parts.
-std::vector<std::string> split_parts(std::string_view rel_path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= rel_path.size(); ++i) {
-    if (i == rel_path.size() || is_separator(rel_path[i])) {
-      parts.emplace_back(rel_path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
-std::optional<std::string> check_parts(const std::vector<std::string>& parts, std::string_view rel_path) {
-  for (const auto& part : parts) {
-    if (part == "..") return kEscapes;
-    if (part == "." || part.empty()) return kInvalidPath;
-    if (is_excluded_name(part)) return kNotDocument;
-  }
-  const std::string& first = parts.front();
-  if (first.size() >= 2 && is_ascii_letter(first[0]) && first[1] == ':') return kAbsolutePath;
-  if (parts.size() > kMaxPathParts) return kTooDeep;
-  for (const auto& component : platform::split_path_components(rel_path)) {
-    if (component.kind != platform::PathComponent::Kind::Normal) return kInvalidPath;
-  }
-  if (!is_supported_kind(parts.back())) return kUnsupportedKind;
-  return std::nullopt;
-}
 
 }  // namespace
 
 std::string file_not_found_error(platform::FsError) { return kNotFound; }
 std::string read_failed_error(platform::FsError) { return kReadFailed; }
 
-std::optional<std::string> check_rel_path_text(std::string_view rel_path) {
-  if (rel_path.empty()) return kEmptyPath;
-  if (rel_path.find('\0') != std::string_view::npos) return kInvalidPath;
-  if (is_separator(rel_path.front()) || platform::is_absolute_path(rel_path)) return kAbsolutePath;
-  return check_parts(split_parts(rel_path), rel_path);
-}
-
 Result<std::vector<std::uint8_t>> read_watched_file(const std::string& watched_folder,
                                                     std::string_view rel_path) {
   if (auto refusal = check_rel_path_text(rel_path)) return fail(std::move(*refusal));
 
-  BRENVO_TRY(const std::string root, resolve_watch_root(watched_folder));
+  BRENVO_TRY(const WatchRoot root, open_watch_root(watched_folder));
 
-  // Every step below the root is looked at itself: a link is refused wherever it stands, even
-  // one that leads back inside the folder.
-  const std::vector<std::string> parts = split_parts(rel_path);
-  std::string walked = root;
-  for (const auto& part : parts) {
-    platform::append_path_component(walked, part);
-    const auto info = platform::file_info_no_follow(walked);
-    if (!info || info->is_link_entry()) return fail(kNotFound);
+  // Every step is looked up in the open folder before it, once, and none follows a link: a link
+  // is refused wherever it stands, even one that leads back inside the folder, and a folder on
+  // the way swapped for a link meanwhile fails instead of being followed.
+  const std::vector<std::string> parts = split_rel_path(rel_path);
+  const std::string& name = parts.back();
+  platform::OpenFolder below;
+  const platform::OpenFolder* folder = &root.folder;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    auto next = platform::open_folder_below(*folder, parts[i]);
+    if (!next) return fail(file_not_found_error(std::move(next).error()));
+    below = std::move(next).value();
+    folder = &below;
   }
 
-  const auto canonical = platform::resolve_real_path(walked);
-  if (!canonical) return fail(kNotFound);
-  if (!platform::path_starts_with(*canonical, root)) return fail(kEscapes);
-
-  auto info = platform::file_info(*canonical);
+  auto info = platform::entry_info_below(*folder, name);
   if (!info) return fail(file_not_found_error(std::move(info).error()));
+  if (info->is_link_entry()) return fail(kNotFound);
   // A FIFO, a socket or a device is no document: reading one would wait or answer nothing.
   if (!info->is_regular_file()) return fail(kNotFile);
   if (info->size > kMaxFileBytes) return fail(kTooBig);
 
-  // Opened part by part from the root, so that nothing is looked up by name a second time: a
-  // folder on the way swapped for a link since the walk above fails to open instead of being
-  // followed, and the object opened is the one the walk saw.
-  auto file = platform::open_for_read_below(root, parts);
+  auto file = platform::open_for_read_at(*folder, name);
   if (!file) return fail(read_failed_error(std::move(file).error()));
-  // The root itself is opened by its path; what counts is where the open file really is.
+  // What counts is where the open file really is (on Windows the folders on the way were looked
+  // up by their path again).
   const auto opened_at = platform::resolve_open_file_path(*file);
   if (!opened_at) return fail(read_failed_error(std::move(opened_at).error()));
-  if (!platform::path_starts_with(*opened_at, root)) return fail(kEscapes);
+  if (!platform::path_starts_with(*opened_at, root.real_path)) return fail(kPathEscapes);
   // The name may have been swapped for a FIFO or a device since it was looked at; the open does
   // not wait on one, and the open object itself decides.
   const auto opened_info = platform::open_file_info(*file);
   if (!opened_info) return fail(read_failed_error(std::move(opened_info).error()));
   if (!opened_info->is_regular_file()) return fail(kNotFile);
+  if (opened_info->size > kMaxFileBytes) return fail(kTooBig);
 
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(info->size));
+  bytes.reserve(static_cast<std::size_t>(opened_info->size));
   if (auto read = platform::read_bounded(*file, kMaxFileBytes + 1, bytes); !read) {
     return fail(read_failed_error(std::move(read).error()));
   }

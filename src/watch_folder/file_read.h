@@ -14,14 +14,11 @@
 #include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/command_frame.h"
+#include "watch_folder/document_rules.h"
 
 namespace brenvo::watch_folder {
 
-inline constexpr std::size_t kMaxPathParts = 8;
 inline constexpr std::uint64_t kMaxFileBytes = 26'214'400;  // 25 MiB
-
-// The checks on the text of `rel_path` alone, in their order; nothing on success.
-std::optional<std::string> check_rel_path_text(std::string_view rel_path);
 
 // The bytes of the file that `rel_path` names below `watched_folder` (the stored folder as
 // saved, not yet canonical), or the refusal.

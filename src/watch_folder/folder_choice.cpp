@@ -3,10 +3,11 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "formats/json.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
+#include "watch_folder/document_rules.h"
 #include "watch_folder/watch_config.h"
-#include "formats/json.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -37,15 +38,21 @@ void write_json_field(std::string& out, std::string_view key, std::string_view v
 
 }  // namespace
 
-const char* check_pick_allowed(const std::string& picked, const std::optional<std::string>& profile) {
+const char* check_folder_allowed(const std::string& picked, const std::optional<std::string>& picked_real,
+                                 const std::optional<std::string>& profile) {
   // A path that only leads to a root ("/..", a link to "/") is the whole disk as well.
-  const auto picked_real = platform::resolve_real_path(picked);
   if (has_no_parent(picked) || (picked_real && has_no_parent(*picked_real))) return kWholeDisk;
   if (!profile) return nullptr;
   const auto profile_real = platform::resolve_real_path(*profile);
   const bool equal = picked_real && profile_real ? same_components(*picked_real, *profile_real)
                                                  : same_components(picked, *profile);
   return equal ? kWholeHome : nullptr;
+}
+
+const char* check_pick_allowed(const std::string& picked, const std::optional<std::string>& profile) {
+  auto picked_real = platform::resolve_real_path(picked);
+  return check_folder_allowed(picked, picked_real ? std::optional(std::move(*picked_real)) : std::nullopt,
+                              profile);
 }
 
 std::string folder_label(std::string_view path) {
@@ -102,9 +109,14 @@ shell::CommandResult watch_folder_status(shell::AppHandle& app) {
   BRENVO_TRY(const std::string folder, settings_folder(app));
   WatchStatus status;
   if (const auto config = load_watch_config(folder)) {
-    status.configured = true;
-    status.path_label = folder_label(config->path);
-    status.available = platform::is_existing_folder(config->path);
+    // The folder is opened and checked as a scan would open it: a stored choice that leads to the
+    // whole disk or home folder counts as none, one whose folder cannot be opened is unavailable.
+    const auto root = open_watch_root(config->path);
+    if (root || root.error() != kNothingWatched) {
+      status.configured = true;
+      status.path_label = folder_label(config->path);
+      status.available = root.ok();
+    }
   }
   return serialize_watch_status(status);
 }

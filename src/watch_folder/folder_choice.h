@@ -27,9 +27,13 @@ struct WatchStatus {
   bool available = false;
 };
 
-// Nothing when the folder may be stored; otherwise the refusal. A root, as given or once
-// resolved, is refused first; the profile folder is compared in canonical form when both paths
-// resolve, else as given. Used for the dialog's choice and for the stored one alike.
+// Nothing when the folder `picked` may be watched; otherwise the refusal. `picked_real` is its
+// canonical path, none when it does not resolve. A root, as given or resolved, is refused first;
+// the profile folder is compared in canonical form when both resolve, else as given. The dialog's
+// choice is checked by its resolved path, the stored one by the path of the folder opened.
+const char* check_folder_allowed(const std::string& picked, const std::optional<std::string>& picked_real,
+                                 const std::optional<std::string>& profile);
+// check_folder_allowed with the picked path resolved by name.
 const char* check_pick_allowed(const std::string& picked, const std::optional<std::string>& profile);
 
 // The path's last name, or "folder" when it has none or it is no valid text.

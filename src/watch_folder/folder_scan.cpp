@@ -12,60 +12,56 @@ namespace brenvo::watch_folder {
 namespace {
 
 struct ScanState {
-  std::string root;  // canonical
+  const WatchRoot* root = nullptr;
   std::vector<std::string> folder_names;
   std::size_t examined = 0;
   std::vector<ScanEntry> found;
 };
 
-// Items the listing could not read, and names that are no valid text, never reach the scan.
-std::vector<FolderEntry> read_listing(std::vector<platform::ListingItem>&& items) {
+// Items the listing could not read, entries gone before they were looked at, and names that are
+// no valid text never reach the scan. What is left keeps the listing's order.
+std::vector<FolderEntry> usable_entries(std::vector<platform::FolderItem>&& items) {
   std::vector<FolderEntry> entries;
   entries.reserve(items.size());
   for (auto& item : items) {
-    if (item.error || !is_valid_utf8(item.name)) continue;
-    entries.push_back(FolderEntry{std::move(item.name), std::move(item.path)});
+    if (item.error || !item.info || !is_valid_utf8(item.name)) continue;
+    entries.push_back(FolderEntry{std::move(item.name), *item.info});
   }
   return entries;
 }
 
-std::string relative_path(const std::vector<std::string>& folders, const std::string& name) {
-  std::string out;
-  for (const auto& folder : folders) {
-    out += folder;
-    out += '/';
-  }
-  out += name;
-  return out;
-}
-
-void scan_folder(ScanState& scan, const std::string& folder, unsigned depth) {
-  auto listing = platform::list_folder_entries(folder);
+// Lists `folder`, which lies at `depth` below the root (the root is 1), and the folders in it.
+void scan_folder(ScanState& scan, const platform::OpenFolder& folder, unsigned depth) {
+  auto listing = platform::list_open_folder(folder);
   if (!listing) return;
-  std::vector<FolderEntry> entries = read_listing(std::move(listing).value());
+  std::vector<FolderEntry> entries = usable_entries(std::move(listing).value());
   sort_entries_by_name(entries);
 
   for (const auto& entry : entries) {
     if (scan.examined >= kMaxScanEntries) return;
     ++scan.examined;
-    if (is_excluded_name(entry.name)) continue;
-    const auto info = platform::file_info_no_follow(entry.path);
-    if (!info || info->is_link_entry()) continue;
-    // An entry that is no link lies where its folder does, and this folder's real path was
-    // checked to be inside the root: only a folder about to be entered needs the check again.
-    if (info->is_directory()) {
-      const auto canonical = platform::resolve_real_path(entry.path);
-      if (!canonical || !platform::path_starts_with(*canonical, scan.root)) continue;
-      if (depth < kMaxScanDepth) {
-        scan.folder_names.push_back(entry.name);
-        scan_folder(scan, entry.path, depth + 1);
-        scan.folder_names.pop_back();
-      }
+    if (is_excluded_name(entry.name) || entry.info.is_link_entry()) continue;
+    if (entry.info.is_directory()) {
+      if (depth >= kMaxScanDepth) continue;
+      // Opened from this folder, never through a link; on Windows, where the system looks the
+      // name up again, the folder's real path shows where it was found.
+      auto below = platform::open_folder_below(folder, entry.name);
+      if (!below) continue;
+      const auto real_path = platform::resolve_open_folder_path(*below);
+      if (!real_path || !platform::path_starts_with(*real_path, scan.root->real_path)) continue;
+      scan.folder_names.push_back(entry.name);
+      scan_folder(scan, *below, depth + 1);
+      scan.folder_names.pop_back();
       continue;
     }
-    if (info->size == 0 || info->is_device() || !is_supported_kind(entry.name)) continue;
-    scan.found.push_back(ScanEntry{relative_path(scan.folder_names, entry.name), info->size,
-                                   modified_ms_from(info->last_write.seconds, info->last_write.nanoseconds)});
+    if (entry.info.size == 0 || entry.info.is_device() || !is_supported_kind(entry.name)) continue;
+    // Only what the read takes is listed: a name that its paths cannot say ("a\b.pdf" or
+    // "C:x.pdf", plain names on Linux) is left out rather than listed unreadable.
+    auto rel_path = rel_path_naming(scan.folder_names, entry.name);
+    if (!rel_path) continue;
+    scan.found.push_back(
+        ScanEntry{std::move(*rel_path), entry.info.size,
+                  modified_ms_from(entry.info.last_write.seconds, entry.info.last_write.nanoseconds)});
   }
 }
 
@@ -83,9 +79,10 @@ void sort_entries_by_name(std::vector<FolderEntry>& entries) {
 }
 
 Result<std::vector<ScanEntry>> scan_watch_root(const std::string& folder) {
+  BRENVO_TRY(const WatchRoot root, open_watch_root(folder));
   ScanState scan;
-  BRENVO_TRY(scan.root, resolve_watch_root(folder));
-  scan_folder(scan, scan.root, 1);
+  scan.root = &root;
+  scan_folder(scan, root.folder, 1);
   return std::move(scan.found);
 }
 

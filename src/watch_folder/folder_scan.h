@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/command_frame.h"
 
@@ -23,8 +24,8 @@ struct ScanEntry {
 };
 
 struct FolderEntry {
-  std::string name;  // valid UTF-8
-  std::string path;  // the listed folder joined with the name
+  std::string name;         // valid UTF-8
+  platform::FileInfo info;  // the entry itself, no link followed
 };
 
 // Milliseconds since 1970-01-01 00:00 UTC, rounded down; 0 for an earlier time.
@@ -33,7 +34,8 @@ std::uint64_t modified_ms_from(std::int64_t seconds, std::uint32_t nanoseconds);
 // In place, by the names' UTF-8 bytes as unsigned values.
 void sort_entries_by_name(std::vector<FolderEntry>& entries);
 
-// Resolves the stored folder and lists it; once the root is resolved the scan never fails.
+// Opens the stored folder and lists it; once the root is open and checked the scan never fails.
+// Every folder is listed through the open folder it was found in, never by its path.
 Result<std::vector<ScanEntry>> scan_watch_root(const std::string& folder);
 
 std::string serialize_scan_entry(const ScanEntry& entry);

@@ -5,10 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
-#include "platform/folders.h"
-#include "platform/fs.h"
 #include "formats/json.h"
-#include "watch_folder/folder_choice.h"
+#include "platform/fs.h"
+#include "watch_folder/settings_cache.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -157,16 +156,26 @@ Result<WatchConfig> parse_watch_config(std::string_view bytes) {
   return std::move(*config);
 }
 
-std::optional<WatchConfig> load_watch_config(const std::string& folder) {
-  const auto bytes = platform::read_whole_file(config_path(folder));
-  if (!bytes) return std::nullopt;
-  auto config = parse_watch_config(*bytes);
+std::optional<WatchConfig> stored_choice_from(std::string_view bytes) {
+  auto config = parse_watch_config(bytes);
   if (!config || !platform::is_absolute_path(config->path)) return std::nullopt;
-  // The file may have been written by someone else than the dialog: a stored folder has to pass
-  // the dialog's own refusals, or it would open the whole disk or home folder to scan and read.
-  const auto profile = platform::known_folder_path(platform::KnownFolder::Profile);
-  if (check_pick_allowed(config->path, profile) != nullptr) return std::nullopt;
   return std::move(config).value();
+}
+
+namespace {
+
+// One for the process: every command of every window reads the same file.
+SettingsFileCache<WatchConfig>& stored_choice_cache() {
+  static SettingsFileCache<WatchConfig> cache(stored_choice_from);
+  return cache;
+}
+
+}  // namespace
+
+std::optional<WatchConfig> load_watch_config(const std::string& folder) {
+  // The file may have been written by someone else than the dialog: the folder it names passes
+  // the dialog's own refusals when it is opened (open_watch_root), not here by its name.
+  return stored_choice_cache().load(config_path(folder));
 }
 
 Status save_watch_config(const std::string& folder, const WatchConfig& config) {

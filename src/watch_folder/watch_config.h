@@ -37,8 +37,12 @@ Result<std::string> serialize_watch_config(const WatchConfig& config);
 // byte-order mark. The error text is the reader's own and goes no further than the loader.
 Result<WatchConfig> parse_watch_config(std::string_view bytes);
 
-// The stored choice, or nothing for a missing, unreadable or refused file, a relative path, or a
-// path that the folder dialog would refuse (a root, the user's profile folder).
+// What a settings file's bytes hold: the stored choice, or nothing for a refused file or a
+// relative path.
+std::optional<WatchConfig> stored_choice_from(std::string_view bytes);
+// The stored choice, or nothing for a missing, unreadable or refused file or a relative path. The
+// file is read again only when it changed (settings_cache.h). Whether the folder passes the
+// dialog's refusals is checked on the folder opened (open_watch_root), not here.
 std::optional<WatchConfig> load_watch_config(const std::string& folder);
 // Replaces the stored choice: watch_folder.json.tmp is written, then renamed over the file.
 Status save_watch_config(const std::string& folder, const WatchConfig& config);
@@ -46,7 +50,7 @@ Status save_watch_config(const std::string& folder, const WatchConfig& config);
 Status clear_watch_config(const std::string& folder);
 
 // The stored folder's path as it was saved, or the text of `settings_folder`, or
-// "No folder is being watched".
+// "No folder is being watched". The path is looked up only by open_watch_root.
 Result<std::string> current_watch_folder(shell::AppHandle& app);
 
 }  // namespace brenvo::watch_folder

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -59,11 +60,58 @@ TEST_F(WatchedFolder, ScanListsTheDocumentsBelowTheCanonicalRoot) {
 }
 
 TEST_F(WatchedFolder, RootFailures) {
-  EXPECT_EQ(resolve_watch_root(scratch_.path("missing")).error(), "The watched folder can't be found");
-  EXPECT_EQ(resolve_watch_root(scratch_.path("outside.pdf")).error(), "The watched path is not a folder");
-  const auto root = resolve_watch_root(docs());
+  EXPECT_EQ(open_watch_root(scratch_.path("missing")).error(), "The watched folder can't be found");
+  EXPECT_EQ(open_watch_root(scratch_.path("outside.pdf")).error(), "The watched path is not a folder");
+  EXPECT_EQ(open_watch_root("C:\\").error(), "No folder is being watched");  // the folder opened is checked
+  const auto root = open_watch_root(docs());
   ASSERT_TRUE(root.ok());
-  EXPECT_TRUE(root->starts_with("\\\\?\\")) << *root;  // the final path as the system gives it
+  EXPECT_TRUE(root->real_path.starts_with("\\\\?\\"))
+      << root->real_path;  // the final path as the system gives it
+}
+
+// The root opened once is looked into from its final path: folders and files below it, a file in a
+// folder's place refused, and its listing read from the open folder.
+TEST_F(WatchedFolder, TheOpenRootIsLookedIntoFromItsFinalPath) {
+  auto root = open_watch_root(docs());
+  ASSERT_TRUE(root.ok()) << root.error();
+  auto sub = platform::open_folder_below(root->folder, "Sub");
+  ASSERT_TRUE(sub.ok());
+  EXPECT_EQ(platform::resolve_open_folder_path(*sub).value(), platform::join_path(root->real_path, "Sub"));
+  EXPECT_FALSE(platform::open_folder_below(root->folder, "a.pdf").ok());
+  EXPECT_FALSE(platform::open_folder_below(root->folder, "..").ok());
+  auto file = platform::open_for_read_at(*sub, "b.csv");
+  ASSERT_TRUE(file.ok());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(platform::read_bounded(*file, 100, bytes).ok());
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "x,y");
+  EXPECT_TRUE(platform::entry_info_below(root->folder, "folder.pdf")->is_directory());
+  EXPECT_EQ(platform::entry_info_below(root->folder, "a.pdf")->size, 5u);
+
+  const auto listing = platform::list_open_folder(root->folder);
+  ASSERT_TRUE(listing.ok()) << listing.error().message;
+  std::vector<std::string> names;
+  for (const auto& item : *listing) {
+    ASSERT_FALSE(item.error);
+    ASSERT_TRUE(item.info.has_value()) << item.name;
+    names.push_back(item.name + (item.info->is_directory() ? "\\" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.pdf", "Sub\\", "a.pdf", "desktop.ini", "empty.txt",
+                                             "folder.pdf\\", "tool.exe"}));
+}
+
+// The settings file's stamp changes with every write and with a replacement.
+TEST_F(WatchedFolder, FileStampsTellChanges) {
+  put("watch_folder.json", "{}");
+  const auto first = platform::file_stamp(scratch_.path("watch_folder.json"));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->size, 2u);
+  EXPECT_EQ(platform::file_stamp(scratch_.path("watch_folder.json")).value(), *first);
+  put("other.json", "[]");
+  ASSERT_TRUE(
+      platform::rename_replacing(scratch_.path("other.json"), scratch_.path("watch_folder.json")).ok());
+  EXPECT_NE(platform::file_stamp(scratch_.path("watch_folder.json"))->file_id, first->file_id);
+  EXPECT_FALSE(platform::file_stamp(scratch_.path("missing.json")).ok());
 }
 
 TEST_F(WatchedFolder, ReadTakesBothSeparatorsAndRefusesEscapes) {

@@ -1,5 +1,5 @@
-// File-system operations over POSIX calls: attributes, canonical paths, folder listings and
-// bounded reads.
+// File-system operations over POSIX calls: attributes, canonical paths, folder listings, folders
+// held open and looked into by descriptor (the *at calls), and bounded reads.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,6 +83,19 @@ bool is_existing_folder(const std::string& path) {
   if (has_nul(path)) return false;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FsResult<FileStamp> file_stamp(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Failure{fs_error_from_errno(errno)};
+  FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.file_id = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  stamp.modified = {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+  stamp.changed = {st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
+  return stamp;
 }
 
 FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder) {
@@ -169,36 +182,13 @@ int retry_openat(int folder, const char* name, int flags) {
   return fd;
 }
 
-}  // namespace
+int fd_of(const OpenFolder& folder) { return static_cast<int>(folder.handle()); }
 
-FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts) {
-  if (has_nul(root) || parts.empty() || !std::all_of(parts.begin(), parts.end(), is_plain_part)) {
-    return Failure{invalid_path_error()};
-  }
-  // O_PATH: a folder on the way is only a place to look up the next part, never read.
-  ReadFile folder(retry_open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd() < 0) return Failure{fs_error_from_errno(errno)};
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    // O_NOFOLLOW with O_DIRECTORY: a link in a folder's place fails (ENOTDIR) instead of being followed.
-    ReadFile next(retry_openat(folder.fd(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.fd() < 0) return Failure{fs_error_from_errno(errno)};
-    folder = std::move(next);
-  }
-  const int fd = retry_openat(folder.fd(), parts.back().c_str(),
-                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Failure{fs_error_from_errno(errno)};
-  return ReadFile(fd);
-}
-
-FsResult<FileInfo> open_file_info(const ReadFile& file) {
-  struct stat st {};
-  if (::fstat(file.fd(), &st) != 0) return Failure{fs_error_from_errno(errno)};
-  return info_from_stat(st);
-}
-
-FsResult<std::string> resolve_open_file_path(const ReadFile& file) {
-  if (file.fd() < 0) return Failure{fs_error_from_errno(EBADF)};
-  const std::string link = "/proc/self/fd/" + std::to_string(file.fd());
+// Where the object an open descriptor refers to lies now, as the system reports it for the
+// descriptor itself.
+FsResult<std::string> path_of_descriptor(int fd) {
+  if (fd < 0) return Failure{fs_error_from_errno(EBADF)};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
   std::string target(PATH_MAX, '\0');
   for (;;) {
     const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
@@ -210,6 +200,114 @@ FsResult<std::string> resolve_open_file_path(const ReadFile& file) {
     target.resize(target.size() * 2);
   }
 }
+
+}  // namespace
+
+// ---- folders opened once ----
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+FsResult<OpenFolder> open_folder(const std::string& path) {
+  if (has_nul(path)) return Failure{invalid_path_error()};
+  // O_PATH: the folder is only a place to look names up in, which needs no right to list it.
+  const int fd = retry_open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  return OpenFolder(fd);
+}
+
+FsResult<std::string> resolve_open_folder_path(const OpenFolder& folder) {
+  return path_of_descriptor(fd_of(folder));
+}
+
+FsResult<OpenFolder> open_folder_below(const OpenFolder& folder, const std::string& name) {
+  if (!is_plain_part(name)) return Failure{invalid_path_error()};
+  // O_NOFOLLOW with O_DIRECTORY: a link in a folder's place fails (ENOTDIR) instead of being followed.
+  const int fd = retry_openat(fd_of(folder), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  return OpenFolder(fd);
+}
+
+FsResult<FileInfo> entry_info_below(const OpenFolder& folder, const std::string& name) {
+  if (!is_plain_part(name)) return Failure{invalid_path_error()};
+  struct stat st;
+  if (::fstatat(fd_of(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Failure{fs_error_from_errno(errno)};
+  }
+  return info_from_stat(st);
+}
+
+FsResult<std::vector<FolderItem>> list_open_folder(const OpenFolder& folder) {
+  // The listing reads the folder: the open folder itself, opened again for reading.
+  const int fd = retry_openat(fd_of(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (!dir) {
+    const int error = errno;
+    ::close(fd);
+    return Failure{fs_error_from_errno(error)};
+  }
+
+  std::vector<FolderItem> items;
+  int errors_in_a_row = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno == 0) break;  // the end of the listing
+      items.push_back(FolderItem{true, {}, std::nullopt});
+      if (++errors_in_a_row >= kMaxListingErrorsInARow) break;
+      continue;
+    }
+    errors_in_a_row = 0;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    FolderItem item{false, std::string(name), std::nullopt};
+    struct stat st;
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+      item.info = info_from_stat(st);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+FsResult<ReadFile> open_for_read_at(const OpenFolder& folder, const std::string& name) {
+  if (!is_plain_part(name)) return Failure{invalid_path_error()};
+  const int fd =
+      retry_openat(fd_of(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Failure{fs_error_from_errno(errno)};
+  return ReadFile(fd);
+}
+
+FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts) {
+  if (has_nul(root) || parts.empty() || !std::all_of(parts.begin(), parts.end(), is_plain_part)) {
+    return Failure{invalid_path_error()};
+  }
+  BRENVO_TRY(OpenFolder folder, open_folder(root));
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    BRENVO_TRY(OpenFolder next, open_folder_below(folder, parts[i]));
+    folder = std::move(next);
+  }
+  return open_for_read_at(folder, parts.back());
+}
+
+FsResult<FileInfo> open_file_info(const ReadFile& file) {
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) return Failure{fs_error_from_errno(errno)};
+  return info_from_stat(st);
+}
+
+FsResult<std::string> resolve_open_file_path(const ReadFile& file) { return path_of_descriptor(file.fd()); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // File-system operations over Win32: attributes and reparse tags of the object itself, canonical
-// final paths, folder listings, bounded reads and deletes. Objects are opened with every sharing
-// mode, so that other programs may go on reading, writing and deleting them meanwhile.
+// final paths, folder listings, folders held open, bounded reads and deletes. Objects are opened
+// with every sharing mode, so that other programs may go on reading, writing and deleting them
+// meanwhile.
 
 #include <fcntl.h>
 #include <io.h>
@@ -41,6 +42,10 @@ FileTime file_time_from(FILETIME time) {
     --seconds;
   }
   return FileTime{seconds, static_cast<std::uint32_t>(rest * 100)};
+}
+
+FILETIME filetime_of(LARGE_INTEGER time) {
+  return FILETIME{static_cast<DWORD>(time.QuadPart & 0xFFFFFFFF), static_cast<DWORD>(time.QuadPart >> 32)};
 }
 
 // Opens the object for reading its attributes. FILE_FLAG_BACKUP_SEMANTICS lets folders open;
@@ -116,6 +121,23 @@ bool is_existing_folder(const std::string& path) {
   return info && info->is_directory();
 }
 
+FsResult<FileStamp> file_stamp(const std::string& path) {
+  BRENVO_TRY(const OwnedHandle handle, open_object(path, true));
+  BY_HANDLE_FILE_INFORMATION data{};
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandle(handle.get(), &data) ||
+      !::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+    return Failure{last_error()};
+  }
+  FileStamp stamp;
+  stamp.device = data.dwVolumeSerialNumber;
+  stamp.file_id = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  stamp.modified = file_time_from(data.ftLastWriteTime);
+  stamp.changed = file_time_from(filetime_of(basic.ChangeTime));
+  return stamp;
+}
+
 FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder) {
   BRENVO_TRY(const std::wstring pattern, path_to_wide(join_path(folder, "*")));
   WIN32_FIND_DATAW data{};
@@ -173,6 +195,154 @@ FsResult<void> create_folders(const std::string& path) {
   return {};
 }
 
+// ---- folders opened once ----
+//
+// Win32 looks names up by path only (a lookup relative to an open folder is the native layer's
+// alone). So a name below an open folder is looked up from the folder's final path as the system
+// reports it for the open handle, with no link followed at the last step, and what was opened is
+// checked to lie below that path: a folder on the way swapped for a link meanwhile makes the open
+// fail rather than reach another place.
+
+namespace {
+
+HANDLE folder_handle(const OpenFolder& folder) { return reinterpret_cast<HANDLE>(folder.handle()); }
+
+OpenFolder open_folder_of(OwnedHandle handle) {
+  return OpenFolder(reinterpret_cast<std::intptr_t>(handle.release()));
+}
+
+bool is_plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+// The path of `name` right below the open folder, from the folder's final path.
+FsResult<std::string> path_below(const OpenFolder& folder, const std::string& name) {
+  if (!is_plain_name(name)) return Failure{fs_error_from_errno(ERROR_INVALID_NAME)};
+  BRENVO_TRY(std::string path, final_path_of_handle(folder_handle(folder)));
+  append_path_component(path, name);
+  return path;
+}
+
+// The object opened lies right below the folder whose final path is `folder_path`.
+FsResult<void> check_opened_below(HANDLE opened, const std::string& folder_path) {
+  BRENVO_TRY(const std::string opened_path, final_path_of_handle(opened));
+  if (!path_starts_with(opened_path, folder_path))
+    return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+  return {};
+}
+
+// A folder opened for listing; without the right to list it, for its attributes only (a listing
+// of it then fails, as it would by its name).
+FsResult<OwnedHandle> open_folder_object(const std::wstring& wide, DWORD extra_flags) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | extra_flags;
+  OwnedHandle handle(::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                   kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!handle.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    handle = OwnedHandle(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+                                       OPEN_EXISTING, flags, nullptr));
+  }
+  if (!handle.valid()) return Failure{last_error()};
+  return handle;
+}
+
+constexpr std::size_t kListingBuffer = 64 * 1024;
+
+}  // namespace
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+FsResult<OpenFolder> open_folder(const std::string& path) {
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
+  BRENVO_TRY(OwnedHandle handle, open_folder_object(wide, 0));
+  BRENVO_TRY(const FileInfo info, info_of_handle(handle.get()));
+  if (!info.is_directory()) return Failure{fs_error_from_errno(ERROR_DIRECTORY)};
+  return open_folder_of(std::move(handle));
+}
+
+FsResult<std::string> resolve_open_folder_path(const OpenFolder& folder) {
+  return final_path_of_handle(folder_handle(folder));
+}
+
+FsResult<OpenFolder> open_folder_below(const OpenFolder& folder, const std::string& name) {
+  BRENVO_TRY(const std::string path, path_below(folder, name));
+  BRENVO_TRY(const std::wstring wide, path_to_wide(path));
+  // The entry itself: a link in the folder's place is opened as the link, and refused.
+  BRENVO_TRY(OwnedHandle handle, open_folder_object(wide, FILE_FLAG_OPEN_REPARSE_POINT));
+  BRENVO_TRY(const FileInfo info, info_of_handle(handle.get()));
+  if (info.is_link_entry()) return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+  if (!info.is_directory()) return Failure{fs_error_from_errno(ERROR_DIRECTORY)};
+  if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Another kind of reparse point (a cloud folder) is listed through its file-system filter,
+    // which the first open bypassed; the second open must reach the same folder.
+    BRENVO_TRY(OwnedHandle through, open_folder_object(wide, 0));
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (!::GetFileInformationByHandle(handle.get(), &first) ||
+        !::GetFileInformationByHandle(through.get(), &second)) {
+      return Failure{last_error()};
+    }
+    if (first.dwVolumeSerialNumber != second.dwVolumeSerialNumber ||
+        first.nFileIndexHigh != second.nFileIndexHigh || first.nFileIndexLow != second.nFileIndexLow) {
+      return Failure{fs_error_from_errno(kErrorStoppedOnSymlink)};
+    }
+    handle = std::move(through);
+  }
+  BRENVO_TRY(const std::string folder_path, final_path_of_handle(folder_handle(folder)));
+  BRENVO_TRY_STATUS(check_opened_below(handle.get(), folder_path));
+  return open_folder_of(std::move(handle));
+}
+
+FsResult<FileInfo> entry_info_below(const OpenFolder& folder, const std::string& name) {
+  BRENVO_TRY(const std::string path, path_below(folder, name));
+  return info_of_path(path, false);
+}
+
+FsResult<std::vector<FolderItem>> list_open_folder(const OpenFolder& folder) {
+  // The listing is read from the open folder itself, a buffer of entries at a time.
+  std::vector<std::uint8_t> buffer(kListingBuffer);
+  std::vector<FolderItem> items;
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!::GetFileInformationByHandleEx(folder_handle(folder), kind, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) {
+      const DWORD error = ::GetLastError();
+      // The end of the listing; a folder with no entry at all (a drive's empty root) has none.
+      if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) break;
+      if (kind == FileIdBothDirectoryRestartInfo)
+        return Failure{fs_error_from_errno(static_cast<int>(error))};
+      items.push_back(FolderItem{true, {}, std::nullopt});  // the rest could not be read
+      break;
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+      const std::wstring_view wide_name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (wide_name != L"." && wide_name != L"..") {
+        FileInfo info;
+        info.attributes = entry->FileAttributes;
+        // For a reparse point the listing gives its tag where extended attributes' size would be.
+        if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) info.reparse_tag = entry->EaSize;
+        info.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+        info.last_write = file_time_from(filetime_of(entry->LastWriteTime));
+        items.push_back(FolderItem{false, windows::from_wide(wide_name), info});
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return items;
+}
+
 // ---- files ----
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
@@ -228,15 +398,20 @@ FsResult<ReadFile> open_for_read(const std::string& path) {
 }
 
 FsResult<ReadFile> open_for_read_below(const std::string& root, const std::vector<std::string>& parts) {
-  const auto plain = [](const std::string& part) {
-    return !part.empty() && part != "." && part != ".." && part.find_first_of("/\\") == std::string::npos;
-  };
-  if (parts.empty() || !std::all_of(parts.begin(), parts.end(), plain)) {
+  if (parts.empty() || !std::all_of(parts.begin(), parts.end(), is_plain_name)) {
     return Failure{fs_error_from_errno(ERROR_INVALID_NAME)};
   }
   std::string path = root;
   for (const std::string& part : parts) append_path_component(path, part);
   return open_for_read(path);
+}
+
+FsResult<ReadFile> open_for_read_at(const OpenFolder& folder, const std::string& name) {
+  BRENVO_TRY(const std::string path, path_below(folder, name));
+  BRENVO_TRY(ReadFile file, open_for_read(path));
+  BRENVO_TRY(const std::string folder_path, final_path_of_handle(folder_handle(folder)));
+  BRENVO_TRY_STATUS(check_opened_below(handle_of(file), folder_path));
+  return file;
 }
 
 FsResult<FileInfo> open_file_info(const ReadFile& file) {

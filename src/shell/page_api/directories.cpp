@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/folders.h"
+#include "platform/fs.h"
 #include "platform/xdg_user_dirs.h"
 #include "shell/page_api/paths.h"
 
@@ -91,6 +93,18 @@ bool is_same_or_below(std::string_view path, std::string_view folder) {
   return path.size() == folder.size() || path[folder.size()] == '/';
 }
 
+// The folder where it really lies, below the home as it is set, when that is inside the home;
+// otherwise the folder as named.
+std::string where_reads_reach(const DesktopFolders& folders, const std::string& folder) {
+  if (!folders.real_path || !folders.home) return folder;
+  const auto real = folders.real_path(folder);
+  const auto real_home = folders.real_path(*folders.home);
+  if (!real || !real_home || !is_same_or_below(*real, *real_home)) return folder;
+  std::string_view below = *real;
+  below.remove_prefix(std::min(below.size(), normalize_path(*real_home).size()));
+  return join_paths({*folders.home, std::string(below)});
+}
+
 std::optional<std::string> executable_folder() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -112,6 +126,11 @@ DesktopFolders desktop_folders_of_this_process(std::string identifier) {
   if (auto temp = platform::temp_folder_path()) folders.temp = *temp;
   folders.executable_dir = executable_folder();
   folders.identifier = std::move(identifier);
+  folders.real_path = [](const std::string& folder) -> std::optional<std::string> {
+    auto real = platform::resolve_real_path(folder);
+    if (!real) return std::nullopt;
+    return std::move(real).value();
+  };
   return folders;
 }
 
@@ -119,8 +138,9 @@ Result<std::string> resolve_named_directory(const DesktopFolders& folders, std::
                                             std::optional<std::string_view> sub_path) {
   for (const NamedFolder& folder : kFolders) {
     if (folder.name != name) continue;
-    Folder path = folder.lookup(folders);
-    if (!path) return fail("This desktop has no " + std::string(folder.description) + " folder");
+    Folder named = folder.lookup(folders);
+    if (!named) return fail("This desktop has no " + std::string(folder.description) + " folder");
+    const Folder path = where_reads_reach(folders, *named);
     if (!sub_path || sub_path->empty()) return *path;
     std::string joined = join_paths({*path, std::string(*sub_path)});
     // ".." may walk within the folder, never out of it: the answer names the folder asked for.

@@ -191,6 +191,105 @@ TEST_F(Fs, OpenForReadBelowFollowsNoLinkOnAnyPart) {
   }
 }
 
+// A folder opened once is looked into by its descriptor: what lies below it is found where the
+// open folder is, wherever its path leads later, and no link below it is followed.
+TEST_F(Fs, AnOpenFolderIsLookedIntoByItsDescriptor) {
+  dir("d/e");
+  file("d/f", "in d");
+  file("d/e/g", "deep");
+  link("d/to-e", path("d/e"));
+  link("d/to-f", path("d/f"));
+  ::mkfifo(path("d/pipe").c_str(), 0600);
+  link("stored", path("d"));
+
+  auto folder = open_folder(path("stored"));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*resolve_open_folder_path(*folder), path("d"));
+  EXPECT_EQ(open_folder(path("d/f")).error().code, ENOTDIR);
+  EXPECT_EQ(open_folder(path("missing")).error().code, ENOENT);
+
+  // The path is pointed elsewhere: the open folder stays the one that was opened.
+  std::filesystem::remove(path("stored"));
+  link("stored", "/");
+  const auto read = [](FsResult<ReadFile> opened) -> std::string {
+    if (!opened) return "errno " + std::to_string(opened.error().code);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(read_bounded(*opened, 100, bytes));
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(read(open_for_read_at(*folder, "f")), "in d");
+  EXPECT_EQ(read(open_for_read_at(*folder, "to-f")), "errno " + std::to_string(ELOOP));
+  EXPECT_EQ(read(open_for_read_at(*folder, "../f")), "errno " + std::to_string(EINVAL));
+  auto below = open_folder_below(*folder, "e");
+  ASSERT_TRUE(below);
+  EXPECT_EQ(*resolve_open_folder_path(*below), path("d/e"));
+  EXPECT_EQ(read(open_for_read_at(*below, "g")), "deep");
+  EXPECT_EQ(open_folder_below(*folder, "to-e").error().code, ENOTDIR);  // a link is not followed
+  EXPECT_EQ(open_folder_below(*folder, "f").error().code, ENOTDIR);
+  for (const char* bad : {"", ".", "..", "e/"})
+    EXPECT_EQ(open_folder_below(*folder, bad).error().code, EINVAL) << bad;
+
+  EXPECT_TRUE(entry_info_below(*folder, "to-e")->is_link_entry());
+  EXPECT_EQ(entry_info_below(*folder, "f")->size, 4u);
+  EXPECT_TRUE(entry_info_below(*folder, "pipe")->is_device());
+  EXPECT_EQ(entry_info_below(*folder, "gone").error().code, ENOENT);
+
+  auto listing = list_open_folder(*folder);
+  ASSERT_TRUE(listing);
+  std::vector<std::string> names;
+  for (const auto& item : *listing) {
+    ASSERT_FALSE(item.error);
+    ASSERT_TRUE(item.info) << item.name;
+    names.push_back(item.name + (item.info->is_link_entry() ? "@" : item.info->is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"e/", "f", "pipe", "to-e@", "to-f@"}));
+}
+
+// A folder that may be entered but not listed is held open all the same: names below it are
+// looked up, and only its listing fails.
+TEST_F(Fs, UnreadableFolderStillOpens) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder, whatever its mode";
+  dir("locked");
+  file("locked/f", "x");
+  ::chmod(path("locked").c_str(), 0300);  // may be entered, not listed
+  auto folder = open_folder(path("locked"));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(list_open_folder(*folder).error().code, EACCES);
+  EXPECT_TRUE(open_for_read_at(*folder, "f"));
+  ::chmod(path("locked").c_str(), 0755);
+}
+
+// Any change another program makes shows in the stamp: an edit that keeps the size and the
+// modification time, a replacement.
+TEST_F(Fs, FileStampsTellChanges) {
+  const std::string f = file("f", "abc");
+  const auto first = file_stamp(f);
+  ASSERT_TRUE(first);
+  // The edit below falls in a later tick of the file system's clock than the file was made in.
+  for (;;) {
+    const auto probe = file_stamp(file("probe"));
+    ASSERT_TRUE(probe);
+    if (probe->changed != first->changed) break;
+  }
+  EXPECT_EQ(first->size, 3u);
+  EXPECT_EQ(*file_stamp(f), *first);
+  EXPECT_EQ(file_stamp(path("missing")).error().code, ENOENT);
+
+  const struct timespec times[2] = {
+      {first->modified.seconds, static_cast<long>(first->modified.nanoseconds)},
+      {first->modified.seconds, static_cast<long>(first->modified.nanoseconds)}};
+  file("f", "xyz");
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  const auto edited = file_stamp(f);
+  EXPECT_EQ(edited->modified, first->modified);
+  EXPECT_NE(*edited, *first);  // the change time moved
+
+  file("g", "xyz");
+  std::filesystem::rename(path("g"), f);
+  EXPECT_NE(file_stamp(f)->file_id, edited->file_id);
+}
+
 TEST_F(Fs, ReadBoundedStopsAtTheLimitOrTheEnd) {
   const std::string content(200'000, 'q');
   file("f", content);

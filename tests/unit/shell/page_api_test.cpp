@@ -176,6 +176,66 @@ TEST(PageDirectories, UnknownAndMissingFoldersSayWhich) {
             "This desktop has no program's configuration folder");
 }
 
+// Folders reached through links, on a real disk: inside the home they are answered where they
+// really lie (below the home as it is set), which the program's reads accept; a link that leads
+// out of the home, and a folder that does not exist, are answered as named.
+TEST(PageDirectories, LinkedFoldersInsideTheHomeAreAnsweredWhereTheyLie) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brenvo-dirs-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string root = std::filesystem::canonical(pattern).string();
+  const std::string home = root + "/home";
+  std::filesystem::create_directories(home + "/Media/Pics");
+  std::filesystem::create_directories(home + "/Desktop");
+  std::filesystem::create_directories(root + "/elsewhere");
+  std::filesystem::create_symlink(home + "/Media/Pics", home + "/PicsLink");
+  std::filesystem::create_symlink("Media", home + "/MediaLink");  // relative
+  std::filesystem::create_symlink(root + "/elsewhere", home + "/Out");
+  std::filesystem::create_symlink(home, root + "/home-link");
+
+  const auto desktop_with = [&](std::string home_as_set, std::map<std::string, std::string> dirs) {
+    DesktopFolders folders = made_up_desktop({}, std::move(dirs));
+    folders.home = std::move(home_as_set);
+    folders.real_path = [](const std::string& folder) -> std::optional<std::string> {
+      std::error_code error;
+      auto real = std::filesystem::canonical(folder, error);
+      if (error) return std::nullopt;
+      return real.string();
+    };
+    return folders;
+  };
+  const DesktopFolders plain = desktop_with(home, {{"XDG_PICTURES_DIR", home + "/PicsLink"},
+                                                   {"XDG_MUSIC_DIR", home + "/MediaLink/Pics"},
+                                                   {"XDG_DOCUMENTS_DIR", home + "/Out"},
+                                                   {"XDG_DESKTOP_DIR", home + "/Desktop"}});
+  const DesktopFolders linked_home =
+      desktop_with(root + "/home-link", {{"XDG_PICTURES_DIR", root + "/home-link/PicsLink"}});
+  const struct {
+    const DesktopFolders* folders;
+    const char* name;
+    std::optional<std::string_view> sub_path;
+    std::string expected;
+  } cases[] = {
+      {&plain, "pictures", std::nullopt, home + "/Media/Pics"},
+      {&plain, "pictures", "2026/a.png", home + "/Media/Pics/2026/a.png"},
+      {&plain, "music", std::nullopt, home + "/Media/Pics"},
+      {&plain, "documents", std::nullopt, home + "/Out"},  // it lies outside the home
+      {&plain, "desktop", std::nullopt, home + "/Desktop"},
+      {&plain, "home", std::nullopt, home},
+      {&plain, "config", std::nullopt, home + "/.config"},  // no such folder
+      {&linked_home, "pictures", std::nullopt, root + "/home-link/Media/Pics"},
+      {&linked_home, "home", std::nullopt, root + "/home-link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(c.sub_path.value_or("")));
+    auto path = resolve_named_directory(*c.folders, c.name, c.sub_path);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(*path, c.expected);
+  }
+  // A sub-path is joined as the page wrote it: its links stay for the reads to refuse.
+  EXPECT_EQ(*resolve_named_directory(plain, "home", "PicsLink/a.png"), home + "/PicsLink/a.png");
+  std::filesystem::remove_all(root);
+}
+
 TEST(PageEvents, NamesAreChecked) {
   for (const char* good : {"x", "deep-link://new-url", "app:ready_2", "A/b"}) {
     EXPECT_TRUE(check_event_name(good).ok()) << good;

@@ -48,7 +48,12 @@ TEST(DocumentRules, SupportedKinds) {
   }
 }
 
-TEST(DocumentRules, ResolveWatchRoot) {
+std::string root_or_refusal(const std::string& folder) {
+  auto root = open_watch_root(folder);
+  return root ? root->real_path : "refused: " + root.error();
+}
+
+TEST(DocumentRules, OpenWatchRoot) {
   TempTree tree;
   const std::string docs = tree.dir("Docs");
   tree.file("file.pdf");
@@ -56,15 +61,47 @@ TEST(DocumentRules, ResolveWatchRoot) {
   tree.link("to-file", tree.path("file.pdf"));
   tree.link("dangling", tree.path("nowhere"));
   tree.link("to-link", tree.path("to-docs"));
+  tree.link("to-root", "/");
+  const struct {
+    std::string folder;
+    std::string answer;
+  } cases[] = {
+      {docs, docs},
+      {docs + "/", docs},
+      {tree.path("to-docs"), docs},
+      {tree.path("to-link"), docs},
+      {tree.path("file.pdf"), "refused: The watched path is not a folder"},
+      {tree.path("to-file"), "refused: The watched path is not a folder"},
+      {tree.path("missing"), "refused: The watched folder can't be found"},
+      {tree.path("dangling"), "refused: The watched folder can't be found"},
+      {tree.path("file.pdf/below"), "refused: The watched folder can't be found"},
+      // The folder opened is checked, as the dialog checks a choice.
+      {tree.path("to-root"), "refused: No folder is being watched"},
+      {"/", "refused: No folder is being watched"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(root_or_refusal(c.folder), c.answer) << c.folder;
+}
 
-  EXPECT_EQ(*resolve_watch_root(docs), docs);
-  EXPECT_EQ(*resolve_watch_root(docs + "/"), docs);
-  EXPECT_EQ(*resolve_watch_root(tree.path("to-docs")), docs);
-  EXPECT_EQ(*resolve_watch_root(tree.path("to-link")), docs);
-  EXPECT_EQ(resolve_watch_root(tree.path("file.pdf")).error(), "The watched path is not a folder");
-  EXPECT_EQ(resolve_watch_root(tree.path("to-file")).error(), "The watched path is not a folder");
-  EXPECT_EQ(resolve_watch_root(tree.path("missing")).error(), "The watched folder can't be found");
-  EXPECT_EQ(resolve_watch_root(tree.path("dangling")).error(), "The watched folder can't be found");
+// What was checked is what is used: the root stays the folder opened when the stored path is
+// pointed elsewhere afterwards, so nothing below the new target is reached through it.
+TEST(DocumentRules, TheOpenRootOutlivesItsPath) {
+  TempTree tree;
+  const std::string docs = tree.dir("Docs");
+  tree.file("Docs/sub/a.pdf", "in docs");
+  tree.file("Other/sub/a.pdf", "in other");
+  tree.link("stored", docs);
+  auto root = open_watch_root(tree.path("stored"));
+  ASSERT_TRUE(root) << root.error();
+  std::filesystem::remove(tree.path("stored"));
+  tree.link("stored", tree.path("Other"));
+  EXPECT_EQ(root->real_path, docs);
+  auto sub = platform::open_folder_below(root->folder, "sub");
+  ASSERT_TRUE(sub);
+  auto file = platform::open_for_read_at(*sub, "a.pdf");
+  ASSERT_TRUE(file);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(platform::read_bounded(*file, 100, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "in docs");
 }
 
 }  // namespace

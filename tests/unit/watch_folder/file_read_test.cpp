@@ -11,11 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/base64.h"
 #include "name_swapper.h"
 #include "temp_tree.h"
+#include "watch_folder/folder_scan.h"
 #include "watch_folder/watch_commands.h"
 #include "watch_folder/watch_config.h"
-#include "formats/base64.h"
 
 namespace brenvo::watch_folder {
 namespace {
@@ -166,6 +167,40 @@ TEST_F(FileRead, AFolderSwappedForALinkDuringTheReadIsNotFollowed) {
                 answer == "refused: Couldn't read this file")
         << seen;
   }
+}
+
+// The stored folder is a link exchanged again and again with one to "/" while reads and scans
+// run. The folder opened is the folder checked and the one read below: a read never gives the
+// file that the same relative path names from "/", outside the folder, and a scan never lists
+// anything of the disk.
+TEST_F(FileRead, AStoredLinkSwappedForTheDiskRootReadsOnlyTheFolderChecked) {
+  const std::string rel_path = tree.root().substr(1) + "/outside.pdf";  // from "/", this tree's file
+  tree.file("outside.pdf", "outside");
+  tree.file("race/" + rel_path, "inside");
+  tree.link("stored", tree.path("race"));
+  tree.link("swap", "/");
+  std::map<std::string, int> answers;
+  std::map<std::string, int> listed;
+  {
+    NameSwapper swapper(tree.path("stored"), tree.path("swap"));
+    ASSERT_TRUE(swapper.ran());
+    for (int i = 0; i < 4000; ++i) {
+      ++answers[read_text(rel_path, tree.path("stored"))];
+      if (i % 40 == 0) {
+        const auto found = scan_watch_root(tree.path("stored"));
+        if (found) {
+          for (const auto& entry : *found) ++listed[entry.rel_path];
+        }
+      }
+    }
+  }
+  std::string seen;
+  for (const auto& [answer, count] : answers) seen += answer + " x" + std::to_string(count) + "; ";
+  EXPECT_EQ(answers.count("outside"), 0u) << seen;
+  for (const auto& [answer, count] : answers) {
+    EXPECT_TRUE(answer == "inside" || answer == "refused: No folder is being watched") << seen;
+  }
+  for (const auto& [path, count] : listed) EXPECT_EQ(path, rel_path);
 }
 
 TEST_F(FileRead, SizeLimit) {

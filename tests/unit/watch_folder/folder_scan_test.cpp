@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_tree.h"
+#include "watch_folder/file_read.h"
 #include "watch_folder/watch_commands.h"
 #include "watch_folder/watch_config.h"
 
@@ -46,7 +47,7 @@ TEST(FolderScan, DepthFirstInByteOrder) {
 }
 
 TEST(FolderScan, SortOrdersUnsignedBytesAndPrefixesFirst) {
-  std::vector<FolderEntry> entries = {{"a0", ""}, {"\xC3\xA9", ""}, {"a.pdf", ""}, {"a", ""}, {"B.pdf", ""}};
+  std::vector<FolderEntry> entries = {{"a0", {}}, {"\xC3\xA9", {}}, {"a.pdf", {}}, {"a", {}}, {"B.pdf", {}}};
   sort_entries_by_name(entries);
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.name);
@@ -100,6 +101,24 @@ TEST(FolderScan, SkipsNamesThatAreNotValidText) {
   tree.file("w/bad\xFF.pdf");
   tree.file("w/ok.pdf");
   EXPECT_EQ(rel_paths(root), (Paths{"ok.pdf"}));
+}
+
+// Names that are plain on Linux but that a relative path of the read cannot say are left out, and
+// everything listed reads.
+TEST(FolderScan, ListsOnlyWhatTheReadCanName) {
+  TempTree tree;
+  const std::string root = tree.dir("w");
+  for (const char* name : {"w/back\\slash.pdf", "w/C:drive.pdf", "w/x:y.pdf", "w/C:/in.pdf", "w/a\\b/c.pdf",
+                           "w/ok.pdf", "w/sub/C:x.pdf", "w/zone:a.pdf"}) {
+    tree.file(name, name);
+  }
+  const Paths listed = rel_paths(root);
+  EXPECT_EQ(listed, (Paths{"ok.pdf", "sub/C:x.pdf", "zone:a.pdf"}));
+  for (const auto& rel_path : listed) {
+    const auto bytes = read_watched_file(root, rel_path);
+    ASSERT_TRUE(bytes) << rel_path << ": " << bytes.error();
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "w/" + rel_path);
+  }
 }
 
 TEST(FolderScan, ListsDownToTheEighthLevel) {
