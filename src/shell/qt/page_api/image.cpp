@@ -16,13 +16,14 @@ namespace {
 
 using page_api::PageImage;
 
-// The image's pixels count against the page's cap; a document that went while the image was
+page_api::ResourceLedger& ledger(QtApp& app) { return app.page_resources().ledger(); }
+
+// The image already carries its weight in the ledger; a document that went while the image was
 // decoded is refused by the table.
 CommandResult keep_image(QtApp& app, const page_api::ResourceOwner& owner, PageImage image) {
-  const std::uint64_t bytes = image.rgba.size();
   BRENVO_TRY(const page_api::ResourceId rid,
              app.page_resources().add(owner, std::string(page_api::kImageKind),
-                                      std::make_shared<PageImage>(std::move(image)), page_api::kImageCap, bytes));
+                                      std::make_shared<PageImage>(std::move(image)), page_api::kImageCap.what));
   // The web view may have gone while the image was decoded, after its resources were dropped:
   // then nobody would ever close this one.
   (void)app.gui()->post([&app, owner, rid] {
@@ -49,22 +50,27 @@ std::vector<std::string> image_roots(QtApp& app) {
   return roots;
 }
 
+// The pixels are weighed from the size asked for before they are read from the arguments.
 CommandResult new_image(QtApp& app, CommandCall& call, const page_api::ResourceOwner& owner) {
+  BRENVO_TRY(const page_api::ImageSize size, page_api::image_size_from_new_args(call_args(call)));
+  BRENVO_TRY(page_api::LedgerShare weight, ledger(app).join(owner.webview, page_api::kImageCap, 1,
+                                                            page_api::rgba_bytes(size.width, size.height)));
   BRENVO_TRY(PageImage image, page_api::image_from_new_args(call_args(call)));
+  image.weight = std::move(weight);
   return keep_image(app, owner, std::move(image));
 }
 
 CommandResult from_bytes(QtApp& app, CommandCall& call, const page_api::ResourceOwner& owner) {
   BRENVO_TRY(const std::vector<std::uint8_t> bytes,
              page_api::bytes_arg(call_args(call), "from_bytes", "bytes", page_api::kMaxEncodedImageBytes));
-  BRENVO_TRY(PageImage image, decode_page_image(bytes));
+  BRENVO_TRY(PageImage image, decode_page_image(bytes, ledger(app), owner.webview));
   return keep_image(app, owner, std::move(image));
 }
 
 CommandResult from_path(QtApp& app, CommandCall& call, const page_api::ResourceOwner& owner) {
   BRENVO_TRY(const std::string path, page_api::text_arg(call_args(call), "from_path", "path"));
   BRENVO_TRY(const std::vector<std::uint8_t> bytes, read_page_image_file(path, image_roots(app)));
-  BRENVO_TRY(PageImage image, decode_page_image(bytes));
+  BRENVO_TRY(PageImage image, decode_page_image(bytes, ledger(app), owner.webview));
   return keep_image(app, owner, std::move(image));
 }
 
