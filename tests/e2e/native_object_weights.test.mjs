@@ -1,7 +1,7 @@
 // What a page's native objects keep alive counts against its caps, through the real program:
 // menu entries a menu still holds after the page closed them, the copy of an image's pixels that
-// a menu item's icon keeps, and decodes sent at once (weighed from the image's header before they
-// start). Over a cap the page gets the cap's text,
+// a menu item's icon keeps, decodes sent at once (weighed from the image's header before they
+// start) and the Base64 answers of image.rgba under way. Over a cap the page gets the cap's text,
 // the program's own resident memory stays near the cap (a loose bound: the faults took GiBs), and
 // freeing what was kept alive makes room again.
 
@@ -53,6 +53,7 @@ const session = useSession({ pages, ready: 'ready' });
 
 const IMAGE_BYTES_CAP = "A page's images may take at most 256 MiB together; close some first";
 const ENTRY_CAP = 'A page may hold at most 4096 menu entries at once; close some first';
+const ANSWER_CAP = "A page's answers under way may take at most 128 MiB together; wait for some first";
 
 // What every order below starts with: the page's namespaces and the large PNG's bytes.
 const PRELUDE = `
@@ -98,6 +99,29 @@ test('a burst of decodes is weighed from the image headers before it is decoded'
   });
   // Four images of 64 MiB are kept; the fault decoded all 24 at once (+2.6 GiB).
   assert.ok(rise < 640, `the burst took the program's memory up by ${rise.toFixed(0)} MiB`);
+});
+
+test('the answers of image.rgba under way are weighed against their cap', async (t) => {
+  const { outcome, rise } = await peakRise(t, 'six rgba at once', () => session.origin.run(`${PRELUDE}
+    const picture = await image.fromBytes(png);
+    const settled = await Promise.all(Array.from({length: 6}, () => settle(image.rgba(picture).then((bytes) => bytes.length))));
+    const after = await settle(image.rgba(picture).then((bytes) => bytes.length));
+    await resources.close(picture);
+    return {
+      lengths: settled.filter((one) => one.ok !== undefined).map((one) => one.ok),
+      errors: settled.filter((one) => one.error).map((one) => one.error),
+      after,
+    };
+  `, 120000));
+  const answers = ok(outcome);
+  // One answer of the largest image (85.3 MiB of Base64) at a time; the others are refused at once.
+  assert.ok(answers.lengths.length >= 1 && answers.lengths.length <= 2, JSON.stringify(answers.lengths));
+  for (const length of answers.lengths) assert.equal(length, PIXEL_BYTES);
+  assert.deepEqual(answers.errors, Array(6 - answers.lengths.length).fill(ANSWER_CAP));
+  // Once the answers have left, the next one is answered.
+  assert.deepEqual(answers.after, { ok: PIXEL_BYTES });
+  // The fault sent all six at once (+1.8 GiB).
+  assert.ok(rise < 768, `the answers took the program's memory up by ${rise.toFixed(0)} MiB`);
 });
 
 test("an icon's copy of an image counts against the pixel cap until the item is freed", async (t) => {

@@ -4,7 +4,8 @@
 // resource table under the kind "image", and the limits every image of a page, and all of them
 // together, keep to, so that no page can make the program allocate or copy without bound: an
 // image's pixels are weighed in the ledger before they are made (from the header, for a decode)
-// and count as long as the image lives, and so do the copies icons make of them. Plain data only; any thread.
+// and count as long as the image lives, and so do the copies icons make of them and the answers
+// that carry them to the page. Plain data only; any thread.
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,11 @@ inline constexpr std::size_t kMaxEncodedImageBytes = 16u * 1024 * 1024;   // PNG
 // What one web view keeps alive at once: 256 images, with 256 MiB of pixels together (four of the
 // largest), counting the images being made (decoded) and the icons' copies of their pixels.
 inline constexpr ResourceCap kImageCap{"images", 256, 256ull * 1024 * 1024};
+// The answers of plugin:image|rgba (the pixels as Base64 text) a web view's page may have under way
+// at once, from when they are asked until their last slice has left: one of the largest images
+// (85.3 MiB of text) or many small ones.
+inline constexpr ResourceCap kAnswerCap{"answers under way", 0, 128ull * 1024 * 1024, "wait for some first"};
+
 struct PageImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;

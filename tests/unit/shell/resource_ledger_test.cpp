@@ -64,6 +64,7 @@ TEST(ResourceLedger, CountsAndBytesPerWebViewAndCapUntilTheSharesEnd) {
   EXPECT_EQ(ledger.join("main", answers, 0, 1).error(),
             "A page's answers under way may take at most 10 bytes together; wait for some first");
   EXPECT_EQ(kImageCap.bytes, 256u * 1024 * 1024);
+  EXPECT_EQ(kAnswerCap.bytes, 128u * 1024 * 1024);
 }
 
 // An object that the table no longer holds still counts while anything keeps it alive: a closed

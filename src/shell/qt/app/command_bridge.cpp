@@ -38,6 +38,7 @@ struct SlicedAnswer {
   bool ok = true;
   std::vector<QString> slices;
   std::size_t next = 0;
+  std::shared_ptr<const void> weight;  // the answer's, until its last slice has left
 };
 
 void send_next_slice(const std::shared_ptr<GuiThread>& gui, const std::shared_ptr<SlicedAnswer>& answer) {
@@ -148,6 +149,7 @@ Responder CommandBridge::responder_for(const QString& call_id) {
       sliced->call_id = call_id;
       sliced->ok = answer.ok;
       sliced->slices = slices_of(answer.body, kAnswerSliceChars);
+      sliced->weight = std::move(answer.weight);
       std::string().swap(answer.body);
       gui->post([gui, sliced] { send_next_slice(gui, sliced); });
       return;

@@ -10,6 +10,7 @@
 #include "shell/qt/page_api/page_commands.h"
 #include "shell/qt/page_api/page_images.h"
 #include "shell/qt/page_api/page_objects.h"
+#include "shell/runtime.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -79,14 +80,27 @@ CommandResult size(QtApp& app, CommandCall& call, const page_api::ResourceOwner&
   return to_json_text(page_api::image_size_json(*image));
 }
 
-// Base64 of the pixels.
-CommandResult rgba(QtApp& app, CommandCall& call, const page_api::ResourceOwner& owner) {
-  BRENVO_TRY(const std::shared_ptr<PageImage> image, owned_image(app, call, owner, "rgba"));
-  return to_json_text(formats::base64_encode(image->rgba));
+// Base64 of the pixels, the largest answer a page can ask for: weighed under kAnswerCap from when
+// it is asked until its last slice has left for the page (or it is dropped), so that answers
+// asked at once never take more than the cap together; over it the call is refused before any
+// text is made.
+void on_rgba(QtApp& app, CommandCall& call) {
+  const page_api::ResourceOwner owner = resource_owner(app, call);
+  auto image = owned_image(app, call, owner, "rgba");
+  if (!image) return answer_invoke(call, Failure{std::move(image).error()});
+  const std::size_t body_bytes = formats::base64_encoded_size((*image)->rgba.size()) + 2;
+  auto weight = ledger(app).join(owner.webview, page_api::kAnswerCap, 0, body_bytes);
+  if (!weight) return answer_invoke(call, fail_command(std::move(weight).error()));
+  auto held = std::make_shared<const page_api::LedgerShare>(std::move(weight).value());
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  spawn_task([owned, pixels = std::move(image).value(), held = std::move(held)]() mutable {
+    Answer answer{true, formats::base64_json_string(pixels->rgba), std::move(held)};
+    pixels.reset();
+    owned->responder.respond(std::move(answer));
+  });
 }
 
-// Decoding and Base64 of up to 64 MiB of pixels are work for a worker, not the GUI thread; who
-// asks is known here.
+// Decoding up to 64 MiB of pixels is work for a worker, not the GUI thread; who asks is known here.
 template <CommandResult (*Body)(QtApp&, CommandCall&, const page_api::ResourceOwner&)>
 void on_image_task(QtApp& app, CommandCall& call) {
   page_api::ResourceOwner owner = resource_owner(app, call);
@@ -101,7 +115,7 @@ constexpr PageCommand kCommands[] = {
     {"plugin:image|new", kYes, "new", on_image_task<new_image>},
     {"plugin:image|from_bytes", kYes, "fromBytes", on_image_task<from_bytes>},
     {"plugin:image|from_path", kYes, "fromPath", on_image_task<from_path>},
-    {"plugin:image|rgba", kYes, "rgba", on_image_task<rgba>},
+    {"plugin:image|rgba", kYes, "rgba", on_rgba},
     {"plugin:image|size", kYes, "size", on_image_task<size>},
 };
 
