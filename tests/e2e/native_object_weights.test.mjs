@@ -121,7 +121,7 @@ test('the answers of image.rgba under way are weighed against their cap', async 
   // Once the answers have left, the next one is answered.
   assert.deepEqual(answers.after, { ok: PIXEL_BYTES });
   // The fault sent all six at once (+1.8 GiB).
-  assert.ok(rise < 768, `the answers took the program's memory up by ${rise.toFixed(0)} MiB`);
+  assert.ok(rise < 640, `the answers took the program's memory up by ${rise.toFixed(0)} MiB`);
 });
 
 test("an icon's copy of an image counts against the pixel cap until the item is freed", async (t) => {
