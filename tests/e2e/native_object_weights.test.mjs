@@ -97,7 +97,7 @@ test('a burst of decodes is weighed from the image headers before it is decoded'
     sizes: Array(4).fill({ width: SIDE, height: SIDE }),
     errors: [IMAGE_BYTES_CAP],
   });
-  // Four images of 64 MiB are kept; the fault decoded all 24 at once (+2.6 GiB).
+  // Four images of 64 MiB are kept; the fault decoded all 24 at once (+2.1 GiB).
   assert.ok(rise < 640, `the burst took the program's memory up by ${rise.toFixed(0)} MiB`);
 });
 
@@ -120,7 +120,7 @@ test('the answers of image.rgba under way are weighed against their cap', async 
   assert.deepEqual(answers.errors, Array(6 - answers.lengths.length).fill(ANSWER_CAP));
   // Once the answers have left, the next one is answered.
   assert.deepEqual(answers.after, { ok: PIXEL_BYTES });
-  // The fault sent all six at once (+1.8 GiB).
+  // The fault sent all six at once (+1.6 GiB).
   assert.ok(rise < 640, `the answers took the program's memory up by ${rise.toFixed(0)} MiB`);
 });
 
