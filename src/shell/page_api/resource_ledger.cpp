@@ -55,7 +55,6 @@ LedgerShare& LedgerShare::operator=(LedgerShare&& other) noexcept {
   what_ = std::move(other.what_);
   count_ = std::exchange(other.count_, 0);
   bytes_ = std::exchange(other.bytes_, 0);
-  other.accounts_.reset();
   return *this;
 }
 
