@@ -266,12 +266,12 @@ std::span<const std::uint8_t> Base64Slices::next() {
   return std::span(buffer_.data(), size);
 }
 
-std::string base64_encode(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Writes the Base64 text of `bytes`, base64_encoded_size(bytes.size()) characters, at `dest`.
+void encode_into(std::span<const std::uint8_t> bytes, char* dest) {
   const std::size_t size = bytes.size();
-  std::string out;
-  resize_for_filling(out, (size + 2) / 3 * 4);
   const std::uint8_t* in = bytes.data();
-  char* dest = out.data();
   std::size_t pos = 0;
 
   if constexpr (std::endian::native == std::endian::little) {
@@ -299,6 +299,23 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     dest[2] = rest == 2 ? kAlphabet[(bits >> 6) & 0x3F] : kPad;
     dest[3] = kPad;
   }
+}
+
+}  // namespace
+
+std::string base64_encode(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  resize_for_filling(out, base64_encoded_size(bytes.size()));
+  encode_into(bytes, out.data());
+  return out;
+}
+
+std::string base64_json_string(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  resize_for_filling(out, base64_encoded_size(bytes.size()) + 2);
+  out.front() = '"';
+  encode_into(bytes, out.data() + 1);
+  out.back() = '"';
   return out;
 }
 

@@ -22,6 +22,13 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
 std::string base64_encode(std::span<const std::uint8_t> bytes);
 
+// The length of the Base64 text of `bytes` bytes.
+constexpr std::size_t base64_encoded_size(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+
+// The Base64 text as a JSON string, its quotes included, made in one piece (Base64 needs no
+// escapes): the body of a large answer without a copy of the text.
+std::string base64_json_string(std::span<const std::uint8_t> bytes);
+
 // A Base64 text that has passed base64_check: it decodes without a failure. It owns the text.
 class CheckedBase64 {
  public:

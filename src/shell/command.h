@@ -24,6 +24,9 @@ class AppHandle;
 struct Answer {
   bool ok = true;
   std::string body;  // JSON text when ok; the failure's message text otherwise
+  // Held until the answer has left for the page or is dropped: what a large answer weighs in
+  // its web view's ledger while it is under way (page_api/resource_ledger.h); mostly none.
+  std::shared_ptr<const void> weight = nullptr;
 };
 
 // The one-shot channel back to the calling page. Answering a second time does nothing.

@@ -1,67 +1,31 @@
 #include "shell/page_api/resources.h"
 
 namespace brenvo::shell::page_api {
-namespace {
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-std::string bytes_text(std::uint64_t bytes) {
-  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-}  // namespace
-
 std::string unknown_resource_text(ResourceId id) {
   return "There is no resource with id " + std::to_string(id);
 }
 
 Result<ResourceId> ResourceTable::add(const ResourceOwner& owner, std::string kind, std::shared_ptr<void> object,
-                                      const ResourceCap& cap, std::uint64_t bytes) {
-  std::vector<Weighed> objects;
-  objects.push_back(Weighed{std::move(object), bytes});
-  BRENVO_TRY(const std::vector<ResourceId> ids, keep(owner, std::move(kind), std::move(objects), cap));
+                                      std::string_view what) {
+  std::vector<std::shared_ptr<void>> objects;
+  objects.push_back(std::move(object));
+  BRENVO_TRY(const std::vector<ResourceId> ids, add_all(owner, std::move(kind), std::move(objects), what));
   return ids.front();
 }
 
 Result<std::vector<ResourceId>> ResourceTable::add_all(const ResourceOwner& owner, std::string kind,
                                                        std::vector<std::shared_ptr<void>> objects,
-                                                       const ResourceCap& cap) {
-  std::vector<Weighed> weighed;
-  weighed.reserve(objects.size());
-  for (auto& object : objects) weighed.push_back(Weighed{std::move(object), 0});
-  return keep(owner, std::move(kind), std::move(weighed), cap);
-}
-
-Result<std::vector<ResourceId>> ResourceTable::keep(const ResourceOwner& owner, std::string kind,
-                                                    std::vector<Weighed> objects, const ResourceCap& cap) {
-  std::uint64_t adding = 0;
-  for (const Weighed& each : objects) adding += each.bytes;
+                                                       std::string_view what) {
   // What a refused call brought (`objects`, a parameter) ends after the lock is let go.
   std::lock_guard lock(mutex_);
   if (const auto shown = documents_.find(owner.webview); shown != documents_.end() && shown->second != owner.document) {
-    return fail("The page's document changed before its " + std::string(cap.what) + " could be kept");
-  }
-  std::size_t held = 0;
-  std::uint64_t held_bytes = 0;
-  for (const auto& [id, entry] : entries_) {
-    if (entry.owner.webview != owner.webview || entry.kind != kind) continue;
-    ++held;
-    held_bytes += entry.bytes;
-  }
-  if (held + objects.size() > cap.count) {
-    return fail("A page may hold at most " + std::to_string(cap.count) + " " + std::string(cap.what) +
-                " at once; close some first");
-  }
-  if (cap.bytes != 0 && held_bytes + adding > cap.bytes) {
-    return fail("A page's " + std::string(cap.what) + " may take at most " + bytes_text(cap.bytes) +
-                " together; close some first");
+    return fail("The page's document changed before its " + std::string(what) + " could be kept");
   }
   std::vector<ResourceId> ids;
   ids.reserve(objects.size());
-  for (Weighed& each : objects) {
+  for (auto& object : objects) {
     const ResourceId id = next_id_++;
-    entries_.emplace(id, Entry{owner, kind, std::move(each.object), each.bytes});
+    entries_.emplace(id, Entry{owner, kind, std::move(object)});
     ids.push_back(id);
   }
   return ids;
@@ -135,15 +99,6 @@ std::size_t ResourceTable::count(std::string_view webview, std::string_view kind
   std::lock_guard lock(mutex_);
   std::size_t held = 0;
   for (const auto& [id, entry] : entries_) held += entry.owner.webview == webview && entry.kind == kind;
-  return held;
-}
-
-std::uint64_t ResourceTable::bytes(std::string_view webview, std::string_view kind) const {
-  std::lock_guard lock(mutex_);
-  std::uint64_t held = 0;
-  for (const auto& [id, entry] : entries_) {
-    if (entry.owner.webview == webview && entry.kind == kind) held += entry.bytes;
-  }
   return held;
 }
 

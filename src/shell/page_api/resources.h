@@ -4,10 +4,13 @@
 // icons, …) until it closes them with plugin:resources|close. Each entry belongs to the document
 // that made it, in its web view: only that document may use or close it, a new document in the
 // web view drops what earlier ones held (a change of the address's fragment is no new document),
-// and the web view's end drops the rest. A web view holds at most a kind's cap of objects of that
-// kind at once, and of their bytes; over a cap nothing is kept. Ids start at 1 and are never
-// reused within a run, so a stale id can never reach another object. Thread-safe: one lock
-// around the table; objects end outside it.
+// and the web view's end drops the rest. Ids start at 1 and are never reused within a run, so a
+// stale id can never reach another object. Thread-safe: one lock around the table; objects end
+// outside it.
+//
+// The table holds ids, not the caps: an object may outlive its entry (a closed item that a menu
+// holds), so what a web view may keep alive is weighed in the table's ledger
+// (resource_ledger.h), which each object joins when it is made and leaves when it ends.
 
 #include <cstdint>
 #include <map>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/page_api/resource_ledger.h"
 
 namespace brenvo::shell::page_api {
 
@@ -30,22 +34,15 @@ struct ResourceOwner {
   std::string document;
 };
 
-// How much of one kind a web view may hold at once.
-struct ResourceCap {
-  std::string_view what;    // the kind's name in the failure text: "images", "trays" …
-  std::size_t count = 0;    // objects
-  std::uint64_t bytes = 0;  // their bytes together; 0: not counted
-};
-
 class ResourceTable {
  public:
-  // Keeps `object` of `kind` under a new id for `owner`, weighing `bytes` against `cap`. Fails,
-  // keeping nothing, over the cap, or when the owner's document is no longer the web view's.
+  // Keeps `object` of `kind` under a new id for `owner`. Fails, keeping nothing, when the owner's
+  // document is no longer the web view's; `what` names the kind in that text ("images").
   Result<ResourceId> add(const ResourceOwner& owner, std::string kind, std::shared_ptr<void> object,
-                         const ResourceCap& cap, std::uint64_t bytes = 0);
+                         std::string_view what);
   // Several objects of one kind, all kept (ids in their order) or none.
   Result<std::vector<ResourceId>> add_all(const ResourceOwner& owner, std::string kind,
-                                          std::vector<std::shared_ptr<void>> objects, const ResourceCap& cap);
+                                          std::vector<std::shared_ptr<void>> objects, std::string_view what);
 
   // The object behind `id` when it is of `kind`.
   template <class T>
@@ -68,23 +65,18 @@ class ResourceTable {
   // The web view has gone: everything it held is dropped.
   void forget_owner(std::string_view webview);
   std::size_t size() const;
-  // What `webview` holds of `kind`: objects and bytes.
+  // The entries `webview` holds of `kind`.
   std::size_t count(std::string_view webview, std::string_view kind) const;
-  std::uint64_t bytes(std::string_view webview, std::string_view kind) const;
+
+  // What the web views' objects keep alive, in the table or not: where the caps are weighed.
+  ResourceLedger& ledger() { return ledger_; }
 
  private:
   struct Entry {
     ResourceOwner owner;
     std::string kind;
     std::shared_ptr<void> object;
-    std::uint64_t bytes = 0;
   };
-  struct Weighed {
-    std::shared_ptr<void> object;
-    std::uint64_t bytes = 0;
-  };
-  Result<std::vector<ResourceId>> keep(const ResourceOwner& owner, std::string kind, std::vector<Weighed> objects,
-                                       const ResourceCap& cap);
   Result<std::shared_ptr<void>> find(ResourceId id, std::string_view kind, const ResourceOwner* owner = nullptr) const;
   // Moves the objects of `webview` for which `drop` holds out of the table; under the lock.
   template <class Drop>
@@ -94,6 +86,7 @@ class ResourceTable {
   ResourceId next_id_ = 1;
   std::map<ResourceId, Entry> entries_;
   std::map<std::string, std::string, std::less<>> documents_;  // web view -> the document it shows
+  ResourceLedger ledger_;
 };
 
 // The text of a failure for an id the table does not hold.

@@ -116,7 +116,9 @@ TEST(Base64Test, RoundTripsEveryLengthUpTo64) {
   std::vector<std::uint8_t> data;
   for (std::size_t length = 0; length <= 64; ++length) {
     const std::string encoded = base64_encode(data);
-    ASSERT_EQ(encoded.size(), (length + 2) / 3 * 4);
+    ASSERT_EQ(encoded.size(), base64_encoded_size(length));
+    // The JSON string of a large answer: the same text in quotes.
+    ASSERT_EQ(base64_json_string(data), '"' + encoded + '"');
     auto decoded = base64_decode(encoded);
     ASSERT_TRUE(decoded) << length << ": " << decoded.error();
     EXPECT_EQ(*decoded, data) << "length " << length;

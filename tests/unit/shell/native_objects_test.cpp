@@ -1,9 +1,11 @@
 // The argument checks of the native objects pages make: image sizes and pixels, bytes as arrays
 // or Base64, the image files a page may name, menu entry options and accelerators, tray options,
-// kept texts; the resource table's owners, documents and caps; and the links between menus.
+// kept texts; the resource table's owners and documents; and the links between menus. The caps are
+// the ledger's (resource_ledger_test.cpp).
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,7 +224,7 @@ TEST(PageTrays, OptionsAndIds) {
 TEST(PageResources, OwnedLookupAnswersAnotherWebViewsOrDocumentsObjectAsUnknown) {
   ResourceTable table;
   const ResourceOwner main{"main", "1"};
-  const ResourceId rid = *table.add(main, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  const ResourceId rid = *table.add(main, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap.what);
   EXPECT_TRUE(table.get_owned<PageImage>(main, rid, kImageKind));
   for (const ResourceOwner& other : {ResourceOwner{"oauth", "1"}, ResourceOwner{"main", "2"}}) {
     auto found = table.get_owned<PageImage>(other, rid, kImageKind);
@@ -242,8 +244,8 @@ TEST(PageResources, ANewDocumentDropsWhatTheEarlierOnesHeld) {
   const ResourceOwner first{"main", "1"}, second{"main", "2"}, oauth{"oauth", "1"};
   auto image = std::make_shared<PageImage>();
   std::weak_ptr<PageImage> watched = image;
-  const ResourceId old_rid = *table.add(first, std::string(kImageKind), std::move(image), kImageCap);
-  const ResourceId other_rid = *table.add(oauth, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  const ResourceId old_rid = *table.add(first, std::string(kImageKind), std::move(image), kImageCap.what);
+  const ResourceId other_rid = *table.add(oauth, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap.what);
   table.document_changed("main", "1");  // the same document again: nothing goes
   EXPECT_TRUE(table.get_owned<PageImage>(first, old_rid, kImageKind));
 
@@ -252,50 +254,53 @@ TEST(PageResources, ANewDocumentDropsWhatTheEarlierOnesHeld) {
   EXPECT_FALSE(table.get_owned<PageImage>(second, old_rid, kImageKind));
   EXPECT_TRUE(table.get_owned<PageImage>(oauth, other_rid, kImageKind));
   // A call of the first document that ends after the change (an image decoded meanwhile).
-  auto late = table.add(first, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap);
+  auto late = table.add(first, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap.what);
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error(), "The page's document changed before its images could be kept");
-  EXPECT_TRUE(table.add(second, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap));
+  EXPECT_TRUE(table.add(second, std::string(kImageKind), std::make_shared<PageImage>(), kImageCap.what));
 
   table.forget_owner("main");
   EXPECT_EQ(table.count("main", kImageKind), 0u);
   EXPECT_EQ(table.size(), 1u);
 }
 
-// Over a cap of count or bytes a call keeps nothing and says which cap; what the web view holds
-// is counted per kind, all its documents' objects together, and closing makes room again.
-TEST(PageResources, CapsCountObjectsAndBytesPerWebViewAndKind) {
-  ResourceTable table;
-  const ResourceOwner page{"main", "1"};
-  const ResourceCap cap{"images", 3, 100};
-  const auto add = [&](std::uint64_t bytes, const ResourceOwner& owner) {
-    return table.add(owner, std::string(kImageKind), std::make_shared<PageImage>(), cap, bytes);
+// The ICO file's directory and the image it holds may give different sizes: the larger of each
+// side is what a decode may take.
+TEST(PageImages, AnIcoFilesSizeIsBoundedByItsDirectoryAndTheImageItHolds) {
+  const auto ico = [](std::uint8_t listed_width, std::uint8_t listed_height, std::vector<std::uint8_t> image) {
+    std::vector<std::uint8_t> bytes = {0, 0, 1, 0, 1, 0, listed_width, listed_height, 0, 0, 1, 0, 32, 0};
+    const auto size = static_cast<std::uint32_t>(image.size());
+    for (std::uint32_t value : {size, 22u}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
   };
-  const ResourceId first = *add(60, page);
-  ASSERT_TRUE(add(40, page));
-  auto heavy = add(1, page);
-  ASSERT_FALSE(heavy);
-  EXPECT_EQ(heavy.error(), "A page's images may take at most 100 bytes together; close some first");
-  EXPECT_TRUE(add(1, {"oauth", "1"}));  // another web view has caps of its own
-  EXPECT_TRUE(table.add(page, std::string(kMenuKind), std::make_shared<int>(), kMenuEntryCap));  // another kind too
-  ASSERT_TRUE(add(0, page));
-  auto many = add(0, page);
-  ASSERT_FALSE(many);
-  EXPECT_EQ(many.error(), "A page may hold at most 3 images at once; close some first");
-  EXPECT_EQ(table.count("main", kImageKind), 3u);
-  EXPECT_EQ(table.bytes("main", kImageKind), 100u);
-  ASSERT_TRUE(table.close(page, first));
-  EXPECT_TRUE(add(60, page));
-
-  // Several at once: all or none.
-  const ResourceCap menus{"menu entries", 4};
-  auto four = [] { return std::vector<std::shared_ptr<void>>(4, std::make_shared<int>()); };
-  EXPECT_EQ(table.add_all(page, "entry", four(), menus).value().size(), 4u);
-  auto over = table.add_all(page, "entry", {std::make_shared<int>()}, menus);
-  ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), "A page may hold at most 4 menu entries at once; close some first");
-  EXPECT_EQ(table.count("main", "entry"), 4u);
-  EXPECT_EQ(kImageCap.bytes, 256u * 1024 * 1024);
+  // A PNG's signature and header chunk: 4096 x 300, big-endian.
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                         0, 0, 0x10, 0, 0, 0, 0x01, 0x2c};
+  // A BMP's header: 40 bytes, 64 wide, 2 x 48 high (the image and its mask), little-endian.
+  const std::vector<std::uint8_t> bmp = {40, 0, 0, 0, 64, 0, 0, 0, 96, 0, 0, 0};
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    std::optional<ImageSize> bound;
+  } cases[] = {
+      {ico(16, 16, png), ImageSize{4096, 300}},
+      {ico(0, 16, png), ImageSize{4096, 300}},
+      {ico(16, 16, bmp), ImageSize{64, 48}},
+      {ico(0, 0, bmp), ImageSize{256, 256}},  // 0 stands for 256
+      {ico(32, 32, {}), ImageSize{32, 32}},
+      {{0, 0, 1, 0, 0, 0}, std::nullopt},     // no entry
+      {std::vector<std::uint8_t>(png.begin(), png.end()), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto bound = ico_image_size_bound(c.bytes);
+    ASSERT_EQ(bound.has_value(), c.bound.has_value());
+    if (bound) {
+      EXPECT_EQ(bound->width, c.bound->width);
+      EXPECT_EQ(bound->height, c.bound->height);
+    }
+  }
 }
 
 TEST(PageResources, KeptTextsAreCapped) {

@@ -337,7 +337,7 @@ TEST(PagePathCommands, AnswerJsonAndNameTheBadArgument) {
 TEST(PageResources, IdsAreKindCheckedOwnedClosedOnceAndNeverReused) {
   ResourceTable table;
   const ResourceOwner main{"main", "1"};
-  const ResourceCap cap{"objects", 10};
+  constexpr std::string_view cap = "objects";
   auto seven = std::make_shared<int>(7);
   const ResourceId first = *table.add(main, "image", seven, cap);
   const ResourceId second = *table.add(main, "menu", std::make_shared<std::string>("File"), cap);

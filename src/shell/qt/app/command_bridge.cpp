@@ -15,16 +15,24 @@
 namespace brenvo::shell::qt {
 namespace {
 
-// The body cut into slices of at most `chars` UTF-16 units, never inside a character. Runs on
-// the thread that answers, so that the GUI thread only hands the slices on.
+// The body cut into slices of at most `chars` UTF-16 units, never inside a character, each made
+// from its own part of the UTF-8 text: no UTF-16 copy of the whole body is ever held beside the
+// slices. Runs on the thread that answers, so that the GUI thread only hands the slices on.
 std::vector<QString> slices_of(const std::string& body, std::size_t chars) {
-  const QString text = QString::fromStdString(body);
   std::vector<QString> slices;
-  qsizetype from = 0;
-  while (from < text.size()) {
-    qsizetype to = std::min<qsizetype>(text.size(), from + static_cast<qsizetype>(chars));
-    if (to < text.size() && text.at(to - 1).isHighSurrogate()) --to;
-    slices.push_back(text.mid(from, to - from));
+  std::size_t from = 0;
+  while (from < body.size()) {
+    std::size_t to = from;
+    std::size_t units = 0;
+    while (to < body.size()) {
+      const auto lead = static_cast<unsigned char>(body[to]);
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      const std::size_t needs = length == 4 ? 2 : 1;  // a character beyond 16 bits takes a pair
+      if (units + needs > chars) break;
+      units += needs;
+      to = std::min(body.size(), to + length);
+    }
+    slices.push_back(QString::fromUtf8(body.data() + from, static_cast<qsizetype>(to - from)));
     from = to;
   }
   return slices;
@@ -38,6 +46,7 @@ struct SlicedAnswer {
   bool ok = true;
   std::vector<QString> slices;
   std::size_t next = 0;
+  std::shared_ptr<const void> weight;  // the answer's, until its last slice has left
 };
 
 void send_next_slice(const std::shared_ptr<GuiThread>& gui, const std::shared_ptr<SlicedAnswer>& answer) {
@@ -148,6 +157,7 @@ Responder CommandBridge::responder_for(const QString& call_id) {
       sliced->call_id = call_id;
       sliced->ok = answer.ok;
       sliced->slices = slices_of(answer.body, kAnswerSliceChars);
+      sliced->weight = std::move(answer.weight);
       std::string().swap(answer.body);
       gui->post([gui, sliced] { send_next_slice(gui, sliced); });
       return;

@@ -146,15 +146,22 @@ void run_predefined(QtApp& app, const std::string& owner, PredefinedItem item) {
   }
 }
 
+// The entry keeps the image and its icon's copy of it; refused over the pixel cap, it keeps the
+// icon it had.
 Status set_entry_icon(QtApp& app, const CommandCall& call, MenuEntry& entry, std::optional<ResourceId> icon) {
   if (!icon) {
-    entry.icon.reset();
     entry.item_action()->setIcon(QIcon());
+    entry.icon.reset();
+    entry.icon_weight = {};
     return {};
   }
-  BRENVO_TRY(entry.icon, app.page_resources().get_owned<page_api::PageImage>(resource_owner(app, call), *icon,
-                                                                             page_api::kImageKind));
-  entry.item_action()->setIcon(icon_of(*entry.icon));
+  BRENVO_TRY(std::shared_ptr<page_api::PageImage> image,
+             app.page_resources().get_owned<page_api::PageImage>(resource_owner(app, call), *icon,
+                                                                 page_api::kImageKind));
+  BRENVO_TRY(PageIcon made, page_icon(*image, app.page_resources().ledger(), call.webview_label));
+  entry.item_action()->setIcon(made.icon);
+  entry.icon = std::move(image);
+  entry.icon_weight = std::move(made.weight);
   return {};
 }
 
@@ -164,6 +171,9 @@ Result<std::shared_ptr<MenuEntry>, CommandError> build_entry(QtApp& app, const C
                                                              const MenuEntryOptions& options,
                                                              std::vector<std::shared_ptr<MenuEntry>>& made) {
   auto entry = std::make_shared<MenuEntry>();
+  // Counted before any of it is made; a refusal half-way lets go of what was made before.
+  BRENVO_TRY(entry->weight,
+             app.page_resources().ledger().join(call.webview_label, page_api::kMenuEntryCap, 1));
   entry->kind = options.kind;
   entry->predefined = options.predefined;
   entry->owner = call.webview_label;
@@ -199,13 +209,12 @@ Result<std::shared_ptr<MenuEntry>, CommandError> build_entry(QtApp& app, const C
   return entry;
 }
 
-// Puts freshly made entries in the table, all or none (the page's cap), and connects their items
-// to the page.
+// Puts freshly made entries in the table, all or none, and connects their items to the page.
 Status keep_entries(QtApp& app, const CommandCall& call, const std::vector<std::shared_ptr<MenuEntry>>& made) {
   BRENVO_TRY(const std::vector<ResourceId> rids,
              app.page_resources().add_all(resource_owner(app, call), std::string(page_api::kMenuKind),
                                           std::vector<std::shared_ptr<void>>(made.begin(), made.end()),
-                                          page_api::kMenuEntryCap));
+                                          page_api::kMenuEntryCap.what));
   for (std::size_t i = 0; i < made.size(); ++i) {
     const auto& entry = made[i];
     entry->rid = rids[i];

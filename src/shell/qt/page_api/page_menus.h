@@ -2,7 +2,9 @@
 
 // A page's menu entry on Qt: a menu or submenu (a QMenu) or an item (a QAction), with the
 // entries a menu holds. Entries are shared: a menu keeps its entries alive, and one entry may
-// sit in several menus. GUI thread only.
+// sit in several menus, so an entry counts in its web view's ledger from when it is made until it
+// ends, whether the page still holds it by id or not, and so does its icon's copy of an image.
+// GUI thread only.
 
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ struct MenuEntry : page_api::MenuLinks<MenuEntry> {
   std::unique_ptr<QMenu, void (*)(QMenu*)> menu{nullptr, [](QMenu* m) { m->deleteLater(); }};
   std::unique_ptr<QAction, void (*)(QAction*)> action{nullptr, [](QAction* a) { a->deleteLater(); }};
   std::shared_ptr<page_api::PageImage> icon;
+  page_api::LedgerShare icon_weight;  // the icon's copy of `icon`'s pixels, under kImageCap
+  page_api::LedgerShare weight;       // the entry itself, under kMenuEntryCap
 
   // What stands for the entry inside a menu: the item, or the submenu's own action.
   QAction* item_action() const { return action ? action.get() : menu->menuAction(); }

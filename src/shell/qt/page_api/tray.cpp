@@ -30,6 +30,8 @@ struct PageTray {
   QPointer<QSystemTrayIcon> icon;
   std::shared_ptr<MenuEntry> menu;
   std::shared_ptr<page_api::PageImage> image;
+  page_api::LedgerShare icon_weight;    // the icon's copy of `image`'s pixels, under kImageCap
+  page_api::LedgerShare weight;         // the tray itself, under kTrayCap
   std::string title;                    // kept: a tray on this desktop shows no title
   std::optional<std::string> temp_dir;  // kept: icons go to the tray directly, no file is written
   bool show_menu_on_left_click = true;
@@ -96,14 +98,19 @@ Status set_tray_menu(QtApp& app, const CommandCall& call, PageTray& tray, std::o
   return {};
 }
 
+// The tray keeps the image and its icon's copy of it; refused over the pixel cap, it keeps the
+// icon it had.
 Status set_tray_icon(QtApp& app, const CommandCall& call, PageTray& tray, std::optional<ResourceId> rid) {
   std::shared_ptr<page_api::PageImage> image;
+  PageIcon made;
   if (rid) {
     BRENVO_TRY(image, app.page_resources().get_owned<page_api::PageImage>(resource_owner(app, call), *rid,
                                                                           page_api::kImageKind));
+    BRENVO_TRY(made, page_icon(*image, app.page_resources().ledger(), call.webview_label));
   }
+  tray.icon->setIcon(made.icon);
   tray.image = std::move(image);
-  tray.icon->setIcon(tray.image ? icon_of(*tray.image) : QIcon());
+  tray.icon_weight = std::move(made.weight);
   return {};
 }
 
@@ -118,6 +125,8 @@ CommandResult new_tray(QtApp& app, CommandCall& call) {
     return fail_command("A tray with id \"" + id + "\" exists already");
   }
   auto tray = std::make_shared<PageTray>();
+  // Over the page's cap the tray ends here, before its icon is made.
+  BRENVO_TRY(tray->weight, app.page_resources().ledger().join(call.webview_label, page_api::kTrayCap, 1));
   tray->id = id;
   tray->owner = call.webview_label;
   tray->icon = new QSystemTrayIcon();
@@ -127,9 +136,8 @@ CommandResult new_tray(QtApp& app, CommandCall& call) {
   BRENVO_TRY_STATUS(set_tray_icon(app, call, *tray, options.icon));
   BRENVO_TRY_STATUS(set_tray_menu(app, call, *tray, options.menu));
   if (options.tooltip) tray->icon->setToolTip(QString::fromStdString(*options.tooltip));
-  // Over the page's cap the tray ends here, never shown.
   BRENVO_TRY(tray->rid, app.page_resources().add(resource_owner(app, call), std::string(page_api::kTrayKind), tray,
-                                                 page_api::kTrayCap));
+                                                 page_api::kTrayCap.what));
   std::weak_ptr<PageTray> weak = tray;
   QObject::connect(tray->icon.data(), &QSystemTrayIcon::activated, tray->icon.data(),
                    [&app, weak](QSystemTrayIcon::ActivationReason reason) { deliver_click(app, weak, reason); });
