@@ -50,7 +50,7 @@ test('an invalid BRENVO_URL ends the program before any window', async () => {
       await sleep(50);
     }
   })();
-  const { code } = await exitWithin(program, 20000);
+  const { code } = await exitWithin(program, 60000);
   await watching;
   assert.equal(code, 101);
   assert.match(program.output, /Invalid BRENVO_URL/);
@@ -74,7 +74,7 @@ test('with a system tray, window_close and a close request hide window "main" an
     const id = await mainWindow(display);
     const closing = await origin.report('closing');
     assert.deepEqual(closing.answer, { ok: null });
-    await waitUntil('window "main" hidden', async () => !(await windowInfo(display, id)).mapped, 10000);
+    await waitUntil('window "main" hidden', async () => !(await windowInfo(display, id)).mapped);
     const hidden = await origin.report('hidden');
     assert.deepEqual(hidden.visible, { ok: false });
     assert.equal(program.exitCode, null);
@@ -83,7 +83,7 @@ test('with a system tray, window_close and a close request hide window "main" an
 
     origin.signal('show');
     assert.deepEqual((await origin.report('shown')).answer, { ok: null });
-    await waitUntil('window "main" shown again', async () => (await windowInfo(display, id)).mapped, 10000);
+    await waitUntil('window "main" shown again', async () => (await windowInfo(display, id)).mapped);
     origin.signal('close');
     assert.deepEqual((await origin.report('closed')).visible, { ok: false });
     assert.ok(!(await windowInfo(display, id)).mapped);

@@ -99,7 +99,7 @@ test('links for a new window open no window: the system opener or the page gets 
   const opened = await waitUntil('the links at the opener', async () => {
     const targets = await openedTargets(home);
     return wanted.every((target) => targets.includes(target)) ? targets : null;
-  }, 5000);
+  });
   assert.deepEqual(opened.filter((target) => target.startsWith('mailto:')), ['mailto:billing@example.com']);
   await sleep(300);
   // Only window "main" is on the screen.

@@ -36,7 +36,7 @@ async function bringBack() {
   return waitUntil('the window shown again', async () => {
     const now = await session.info();
     return now.mapped && !iconic(now) ? now : null;
-  }, 10000);
+  });
 }
 
 test('the title bar holds the three window buttons on Linux', async () => {
@@ -49,16 +49,16 @@ test('maximize toggles, minimize minimizes, close puts the window away minimized
   const maximized = await waitUntil('maximized', async () => {
     const now = await session.info();
     return now.width === 1920 && now.height === 1080 ? now : null;
-  }, 10000);
+  });
   await session.click(...buttonAt(maximized, 1));
   await waitUntil('restored', async () => {
     const now = await session.info();
     return now.width === start.width && now.height === start.height ? now : null;
-  }, 10000);
+  });
 
   for (const [index, what] of [[2, 'minimized by its button'], [0, 'put away by the close button']]) {
     await session.click(...buttonAt(await session.info(), index));
-    await waitUntil(what, async () => iconic(await session.info()), 10000);
+    await waitUntil(what, async () => iconic(await session.info()));
     assert.equal(session.program.exitCode, null, 'the program keeps running');
     await bringBack();
     await sleep(300);
@@ -69,7 +69,7 @@ test('a close request from the window manager minimizes the window, which stays 
   await session.xdotool('windowactivate', '--sync', session.windowId);
   await sleep(200);
   await session.xdotool('key', 'alt+F4');
-  await waitUntil('minimized by the close request', async () => iconic(await session.info()), 10000);
+  await waitUntil('minimized by the close request', async () => iconic(await session.info()));
   assert.equal(session.program.exitCode, null);
   assert.ok((await bringBack()).mapped);
 });
@@ -81,13 +81,13 @@ test('a hidden window comes back where it was', async () => {
   const moved = await waitUntil('moved', async () => {
     const now = await session.info();
     return now.x !== start.x ? now : null;
-  }, 10000);
+  });
   session.origin.signal('hide');
   await session.origin.report('hidden');
-  await waitUntil('hidden', async () => !(await session.info()).mapped, 10000);
+  await waitUntil('hidden', async () => !(await session.info()).mapped);
   session.origin.signal('show');
   await session.origin.report('shown');
-  await waitUntil('shown', async () => (await session.info()).mapped, 10000).catch(async () => {
+  await waitUntil('shown', async () => (await session.info()).mapped).catch(async () => {
     const w = await session.info();
     assert.fail(`not shown: ${w.props.split('\n').filter((l) => /STATE|state/.test(l)).join(' | ')}`);
   });

@@ -35,7 +35,7 @@ test('each edge and a corner resize the window; the page keeps presses beyond th
     const now = await waitUntil(`the ${d.name} resized`, async () => {
       const w = await session.info();
       return near(w.width, start.width + d.grow[0]) && near(w.height, start.height + d.grow[1]) ? w : null;
-    }, 10000);
+    });
     assert.ok(near(now.x, start.x + d.shift[0]) && near(now.y, start.y + d.shift[1]), d.name);
   }
   assert.equal(session.pressesSoFar(), before, 'presses on the edges never reach the page');
@@ -51,12 +51,12 @@ test('each edge and a corner resize the window; the page keeps presses beyond th
 test('while maximized the edges are the page\'s', async () => {
   const start = await session.info();
   await session.click(...buttonAt(start, 1));
-  await waitUntil('maximized', async () => (await session.info()).width === 1920, 10000);
+  await waitUntil('maximized', async () => (await session.info()).width === 1920);
   await sleep(300);
   const before = session.pressesSoFar();
   await session.click(1919, 540);
   assert.equal((await session.pressAfter(before)).x, 1919);
   assert.equal((await session.info()).width, 1920);
   await session.click(...buttonAt(await session.info(), 1));
-  await waitUntil('restored', async () => (await session.info()).width === start.width, 10000);
+  await waitUntil('restored', async () => (await session.info()).width === start.width);
 });

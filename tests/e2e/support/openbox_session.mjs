@@ -31,7 +31,7 @@ export function useOpenboxSession(pages) {
     },
     // The presses the page reported (its document's mousedown events), and the one after the first `count`.
     pressesSoFar: () => presses().length,
-    pressAfter: (count) => waitUntil('the press in the page', () => presses()[count], 5000),
+    pressAfter: (count) => waitUntil('the press in the page', () => presses()[count]),
   });
 }
 
