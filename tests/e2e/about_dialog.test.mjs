@@ -128,14 +128,13 @@ test('the same version brings no banner; the dialog says so, and nothing for a f
   const fetched = feedRequests();
   await session.origin.run('setTimeout(() => location.reload(), 0);');
   await waitUntil('the page again', () => session.origin.reports.filter((r) => r.name === 'ready').length === 2);
-  // The new document's start-up check has read the feed: what it shows, it shows by now.
+  // The new document's start-up check has read the feed; the dialog's check reads it after that,
+  // and once the dialog has its answer, the start-up check has shown what it shows.
   await waitUntil('the start-up check of the new page', () => feedRequests() > fetched);
-  await sleep(500);
-  assert.equal(await banner(), null);
-
   const upToDate = await openDialogAndWait();
   assert.equal(upToDate.status, "You're up to date");
   assert.equal(upToDate.link, null);
+  assert.equal(await banner(), null);
   // Escape closes the dialog.
   await session.xdotool('windowfocus', '--sync', session.windowId);
   await session.xdotool('key', 'Escape');

@@ -13,9 +13,8 @@ import { useSession } from './support/session.mjs';
 const pages = {
   'brenvohq.com': {
     '/app/': testPage(`
-      for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      // The title bar comes with the program's scripts; the test's wait for 'ready' bounds this.
+      while (!document.getElementById('electron-titlebar')) await new Promise((resolve) => setTimeout(resolve, 50));
       document.addEventListener('dragover', (event) => event.preventDefault());
       document.addEventListener('drop', (event) => {
         event.preventDefault();

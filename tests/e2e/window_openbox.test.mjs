@@ -11,9 +11,8 @@ import { buttonAt, iconic, useOpenboxSession } from './support/openbox_session.m
 const pages = {
   'brenvohq.com': {
     '/app/': testPage(`
-      for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      // The title bar comes with the program's scripts; the test's wait for 'ready' bounds this.
+      while (!document.getElementById('electron-titlebar')) await new Promise((resolve) => setTimeout(resolve, 50));
       const invoke = window.__hostShell.core.invoke;
       await report('ready', {
         buttons: [...document.querySelectorAll('#electron-titlebar button')].map((button) => button.title),
