@@ -182,14 +182,19 @@ export async function describeWindows(display) {
     if (depth === 1 || name !== undefined) listed.push({ depth, id: match[2], name, geometry: match[4] });
     else unnamedInside++;
   }
-  const shown = listed.slice(0, 80);
-  const states = await mapStates(display, shown.map((w) => w.id));
-  const lines = shown.map((w, i) => {
+  const looked = listed.slice(0, 80);
+  const states = await mapStates(display, looked.map((w) => w.id));
+  // Unnamed top-level windows that are not on the screen are the toolkits' own helpers.
+  const shown = looked.filter((w, i) => w.name !== undefined || states[i] === 'IsViewable');
+  const lines = looked.flatMap((w, i) => {
+    if (w.name === undefined && states[i] !== 'IsViewable') return [];
     const title = w.name === undefined ? '(no name)' : JSON.stringify(w.name);
     const where = w.depth === 1 ? 'top-level' : `inside, depth ${w.depth}`;
-    return `  ${'  '.repeat(w.depth - 1)}${w.id} ${title} ${w.geometry} ${states[i]} (${where})`;
+    return [`  ${'  '.repeat(w.depth - 1)}${w.id} ${title} ${w.geometry} ${states[i]} (${where})`];
   });
-  if (listed.length > shown.length) lines.push(`  … and ${listed.length - shown.length} more`);
+  if (listed.length > looked.length) lines.push(`  … and ${listed.length - looked.length} more not looked at`);
+  const hidden = looked.length - shown.length;
+  if (hidden) lines.push(`  (${hidden} unnamed top-level windows not on the screen left out)`);
   if (unnamedInside) lines.push(`  (${unnamedInside} unnamed windows inside them left out)`);
   return lines.length ? lines : ['  (no windows)'];
 }
