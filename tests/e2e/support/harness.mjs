@@ -135,11 +135,13 @@ export async function exitWithin(child, timeout) {
 // ---- a display ----
 
 // Starts Xvfb on a display number it picks itself (-displayfd); resolves to ":N". With `fbdir`
-// the screen's pixels can be read from that folder (screenPixel).
+// the screen's pixels can be read from that folder (screenPixel). The server does not reset
+// when its last client leaves (-noreset): a program started while it resets, as a test's next
+// launch on a bare display can be, cannot connect and ends at once.
 export async function startDisplay({ fbdir } = {}) {
   const extra = fbdir ? ['-fbdir', fbdir] : [];
   const child = track(
-    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', ...extra], {
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset', ...extra], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     }),
   );
