@@ -90,7 +90,14 @@ test('a hidden window comes back where it was', async () => {
     const w = await session.info();
     assert.fail(`not shown: ${w.props.split('\n').filter((l) => /STATE|state/.test(l)).join(' | ')}`);
   });
-  await sleep(500);
-  const back = await session.info();
-  assert.deepEqual([back.x, back.y, back.width, back.height], [moved.x, moved.y, moved.width, moved.height]);
+  // Shown, the window goes back to its place (the window manager may put it elsewhere first).
+  const place = (w) => [w.x, w.y, w.width, w.height];
+  const back = await waitUntil('the window back where it was',
+    async () => {
+      const now = await session.info();
+      return JSON.stringify(place(now)) === JSON.stringify(place(moved)) ? now : null;
+    }).catch(async (error) => {
+    assert.fail(`at ${JSON.stringify(place(await session.info()))}, not ${JSON.stringify(place(moved))}\n${error.message}`);
+  });
+  assert.deepEqual(place(back), place(moved));
 });

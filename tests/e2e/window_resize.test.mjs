@@ -5,13 +5,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { sleep, testPage, waitUntil } from './support/harness.mjs';
+import { testPage, waitUntil } from './support/harness.mjs';
 import { buttonAt, useOpenboxSession } from './support/openbox_session.mjs';
 
 const pages = {
   'brenvohq.com': {
     '/app/': testPage(`
       document.addEventListener('mousedown', (event) => report('press', {x: event.clientX, y: event.clientY}));
+      window.addEventListener('resize', () => report('size', {width: innerWidth}));
       await report('ready');
     `),
   },
@@ -52,7 +53,8 @@ test('while maximized the edges are the page\'s', async () => {
   const start = await session.info();
   await session.click(...buttonAt(start, 1));
   await waitUntil('maximized', async () => (await session.info()).width === 1920);
-  await sleep(300);
+  // The page has its new size once the program has taken the maximized state.
+  await session.origin.reportMatching((r) => r.name === 'size' && r.width === 1920, undefined, 'the page at its maximized size');
   const before = session.pressesSoFar();
   await session.click(1919, 540);
   assert.equal((await session.pressAfter(before)).x, 1919);
