@@ -117,8 +117,7 @@ export async function stopAll() {
 }
 
 // Resolves to the child's { code, signal } once it has ended, or to { code: 'still running' }
-// after `timeout` ms.
-// A program still running then has the diagnostics written to stderr.
+// after `timeout` ms, and then writes the diagnostics to stderr.
 export async function exitWithin(child, timeout) {
   let timer;
   const ended = await Promise.race([
