@@ -78,6 +78,8 @@ export function watchProgram(child, { display, command }) {
     });
   }
   child.once('exit', () => (child.endedAt = Date.now()));
+  // The streams end after the exit, once what the program wrote last has been read.
+  child.streamsEnded = new Promise((resolve) => child.once('close', resolve));
   programs.push(child);
   return child;
 }
@@ -233,6 +235,12 @@ export async function diagnostics() {
     const recent = programs.slice(-8);
     if (programs.length > recent.length) lines.push(`(${programs.length - recent.length} earlier programs left out)`);
     if (programs.length === 0) lines.push('no program started yet');
+    // What an ended program wrote last is read before it is shown; a helper process that
+    // outlived it may hold its streams open, so this is not waited for long.
+    const ended = recent.filter((child) => !isRunning(child)).map((child) => child.streamsEnded);
+    let timer;
+    await Promise.race([Promise.all(ended), new Promise((resolve) => (timer = setTimeout(resolve, 2000)))]);
+    clearTimeout(timer);
     for (const child of recent) {
       const [binary, ...args] = child.command;
       lines.push(`program ${basename(binary)} ${JSON.stringify(args)} pid ${child.pid} on ${child.display}: ${describeState(child)}`);
