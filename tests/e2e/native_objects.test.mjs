@@ -131,7 +131,8 @@ const pages = {
 
       await waitSignal('navigate');
       location.hash = '#same-document';
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // Answered after the hash change has reached the program.
+      await window.__hostShell.app.version();
       await report('hash', {size: await settle(image.size(picture)), tray: await tray.getById(trays.generated)});
       sessionStorage.setItem('held', JSON.stringify({picture, trayId: trays.generated, menu: popupMenu.rid}));
       location.href = '/app/next';
