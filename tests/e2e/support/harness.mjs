@@ -292,7 +292,7 @@ export async function startOrigin(folder, pages) {
   async function runInPage(script, timeout) {
     const n = orders.length;
     orders.push(script);
-    return (await report((r) => r.name === `order-${n}`, timeout)).outcome;
+    return (await report((r) => r.name === `order-${n}`, timeout, `the page's outcome of order ${n}: ${script}`)).outcome;
   }
 
   return {
