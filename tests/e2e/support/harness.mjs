@@ -292,7 +292,8 @@ export async function startOrigin(folder, pages) {
   async function runInPage(script, timeout) {
     const n = orders.length;
     orders.push(script);
-    return (await report((r) => r.name === `order-${n}`, timeout, `the page's outcome of order ${n}: ${script}`)).outcome;
+    const shown = script.length > 200 ? `${script.slice(0, 200)} …` : script;
+    return (await report((r) => r.name === `order-${n}`, timeout, `the page's outcome of order ${n}: ${shown}`)).outcome;
   }
 
   return {
