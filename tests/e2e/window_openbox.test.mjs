@@ -14,6 +14,7 @@ const pages = {
       // The title bar comes with the program's scripts; the test's wait for 'ready' bounds this.
       while (!document.getElementById('electron-titlebar')) await new Promise((resolve) => setTimeout(resolve, 50));
       const invoke = window.__hostShell.core.invoke;
+      serveOrders();
       await report('ready', {
         buttons: [...document.querySelectorAll('#electron-titlebar button')].map((button) => button.title),
       });
@@ -71,6 +72,32 @@ test('a close request from the window manager minimizes the window, which stays 
   await waitUntil('minimized by the close request', async () => iconic(await session.info()));
   assert.equal(session.program.exitCode, null);
   assert.ok((await bringBack()).mapped);
+});
+
+test('a window restored before the program read its minimize is not minimized for the program', async () => {
+  const { program, desktopProcess: windowManager, origin } = session;
+  const minimized = async () => (await origin.invoke('plugin:window|is_minimized')).ok;
+  // The window manager takes the program's minimize only once the program is stopped, and
+  // restores the window before the program runs again: the program reads both changes late.
+  windowManager.kill('SIGSTOP');
+  try {
+    assert.deepEqual(await origin.invoke('window_minimize'), { ok: null });
+    // Answered after the program's loop has gone idle, with its request to the display sent.
+    assert.equal(await minimized(), true);
+    program.kill('SIGSTOP');
+    windowManager.kill('SIGCONT');
+    await waitUntil('minimized by the window manager', async () => iconic(await session.info()));
+    await bringBack();
+  } finally {
+    windowManager.kill('SIGCONT');
+    program.kill('SIGCONT');
+  }
+  await waitUntil('the program to see the window restored', async () => (await minimized()) === false);
+  // Its own minimize and its close request work again.
+  assert.deepEqual(await origin.invoke('window_minimize'), { ok: null });
+  await waitUntil('minimized again', async () => iconic(await session.info()));
+  await bringBack();
+  await waitUntil('the program to see the window restored again', async () => (await minimized()) === false);
 });
 
 test('a hidden window comes back where it was', async () => {

@@ -63,7 +63,8 @@ class Session {
       startPrivateBus(join(home.root, 'bus')),
       startOrigin(home.root, pages),
     ]);
-    if (desktop) await DESKTOPS[desktop](this.display, home);
+    // The desktop's window manager or tray process, for a test that must hold it back.
+    if (desktop) this.desktopProcess = await DESKTOPS[desktop](this.display, home);
     if (prepare) await prepare(this);
     if (program !== false) await this.launchFirst(program, ready);
     if (started) await started(this);
