@@ -103,11 +103,12 @@ test('a window restored before the program read its minimize is not minimized fo
 test('a hidden window comes back where it was', async () => {
   // Moved by its title bar first: the window manager, not the program, placed it there.
   const start = await session.info();
-  await session.drag(start.x + 400, start.y + 15, 170, 90);
-  const moved = await waitUntil('moved', async () => {
+  const movedWhole = async () => {
     const now = await session.info();
-    return now.x !== start.x ? now : null;
-  });
+    return now.x === start.x + 170 && now.y === start.y + 90 ? now : null;
+  };
+  await session.drag(start.x + 400, start.y + 15, 170, 90, movedWhole);
+  const moved = await waitUntil('moved', movedWhole);
   session.origin.signal('hide');
   await session.origin.report('hidden');
   await waitUntil('hidden', async () => !(await session.info()).mapped);

@@ -31,12 +31,13 @@ test('each edge and a corner resize the window; the page keeps presses beyond th
   const before = session.pressesSoFar();
   for (const d of drags) {
     const start = await session.info();
-    await session.drag(...d.at(start), ...d.by);
     const near = (a, b) => Math.abs(a - b) <= 3;
-    const now = await waitUntil(`the ${d.name} resized`, async () => {
+    const resized = async () => {
       const w = await session.info();
       return near(w.width, start.width + d.grow[0]) && near(w.height, start.height + d.grow[1]) ? w : null;
-    });
+    };
+    await session.drag(...d.at(start), ...d.by, resized);
+    const now = await waitUntil(`the ${d.name} resized`, resized);
     assert.ok(near(now.x, start.x + d.shift[0]) && near(now.y, start.y + d.shift[1]), d.name);
   }
   assert.equal(session.pressesSoFar(), before, 'presses on the edges never reach the page');
