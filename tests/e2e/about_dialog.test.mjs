@@ -59,7 +59,7 @@ async function openDialogAndWait() {
   return waitUntil('the update line', async () => {
     const now = await dialog();
     return now.status !== 'Checking for updates...' ? now : null;
-  }, 10000);
+  });
 }
 
 // The banner's parts and the centres of its link and close button, or null while there is none.
@@ -91,7 +91,7 @@ async function openedAfter(count, what) {
   const targets = await waitUntil(what, async () => {
     const now = await openedTargets(session.home);
     return now.length > count ? now : null;
-  }, 5000);
+  });
   return targets.slice(count);
 }
 
@@ -110,17 +110,17 @@ test('the dialog shows the program\'s version and a newer one with its download'
   assert.equal((await dialog()).visible, true, 'a click inside the dialog leaves it open');
   // A click on the dimmed area around the dialog closes it.
   await clickAt({ x: 40, y: 400 });
-  await waitUntil('the dialog closed', async () => !(await dialog()).visible, 5000);
+  await waitUntil('the dialog closed', async () => !(await dialog()).visible);
 });
 
 test('a newer version brings the banner, whose download is the one for this platform', async () => {
-  const shown = await waitUntil('the update banner', banner, 20000);
+  const shown = await waitUntil('the update banner', banner);
   assert.deepEqual(shown.parts, ['\u25CF', `Brenvo ${NEWER} is available`, 'Download', '\u00D7']);
   const before = (await openedTargets(session.home)).length;
   await clickAt(shown.link);
   assert.deepEqual(await openedAfter(before, 'the banner\'s download at the opener'), [LINUX_DOWNLOAD]);
   await clickAt(shown.close);
-  await waitUntil('the banner closed', async () => (await banner()) === null, 5000);
+  await waitUntil('the banner closed', async () => (await banner()) === null);
 });
 
 test('the same version brings no banner; the dialog says so, and nothing for a feed it cannot read', async () => {
@@ -128,20 +128,19 @@ test('the same version brings no banner; the dialog says so, and nothing for a f
   const fetched = feedRequests();
   await session.origin.run('setTimeout(() => location.reload(), 0);');
   await waitUntil('the page again', () => session.origin.reports.filter((r) => r.name === 'ready').length === 2);
-  // The new document's start-up check has read the feed: what it shows, it shows by now.
-  await waitUntil('the start-up check of the new page', () => feedRequests() > fetched, 20000);
-  await sleep(500);
-  assert.equal(await banner(), null);
-
+  // The new document's start-up check has read the feed; the dialog's check reads it after that,
+  // and once the dialog has its answer, the start-up check has shown what it shows.
+  await waitUntil('the start-up check of the new page', () => feedRequests() > fetched);
   const upToDate = await openDialogAndWait();
   assert.equal(upToDate.status, "You're up to date");
   assert.equal(upToDate.link, null);
+  assert.equal(await banner(), null);
   // Escape closes the dialog.
   await session.xdotool('windowfocus', '--sync', session.windowId);
   await session.xdotool('key', 'Escape');
-  await waitUntil('the dialog closed', async () => !(await dialog()).visible, 5000);
+  await waitUntil('the dialog closed', async () => !(await dialog()).visible);
 
   feed = 'not the feed';
   await session.origin.run('window.__brenvoShowAbout();');
-  await waitUntil('the emptied update line', async () => (await dialog()).status === '', 10000);
+  await waitUntil('the emptied update line', async () => (await dialog()).status === '');
 });

@@ -48,7 +48,7 @@ async function click(link) {
 }
 
 async function saveDialog() {
-  const id = await mappedWindowNamed(session.display, 'Save As', 10000);
+  const id = await mappedWindowNamed(session.display, 'Save As');
   await session.xdotool('windowfocus', '--sync', id);
   await sleep(300);
   return id;
@@ -59,7 +59,7 @@ async function toastsAfterTheFlow() {
   return waitUntil('the toast that ends the download', async () => {
     const toasts = await toastsSoFar(session.origin);
     return toasts.length >= 2 ? toasts : null;
-  }, 10000);
+  });
 }
 
 test('the dialog offers the server\'s name; the saved bytes are the served ones and the toast names the file', async () => {
@@ -80,7 +80,7 @@ test('a cancelled dialog is quiet: no failure toast and nothing saved', async ()
   const dialog = await saveDialog();
   await session.xdotool('key', 'Escape');
   await waitUntil('the cancel in the console',
-    async () => (await consoleSoFar(session.origin)).includes('[Download] User cancelled save dialog'), 10000);
+    async () => (await consoleSoFar(session.origin)).includes('[Download] User cancelled save dialog'));
   assert.deepEqual(await toastsSoFar(session.origin), ['Downloading...']);
   assert.equal((await windowInfo(session.display, dialog).catch(() => ({ mapped: false }))).mapped, false);
   assert.deepEqual(await readdir(chosen), [SUGGESTED]);

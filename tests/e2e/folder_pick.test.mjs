@@ -52,7 +52,7 @@ const session = useSession({
 async function openDialog() {
   const n = picks++;
   session.origin.signal('pick-' + n);
-  const id = await mappedWindowNamed(session.display, DIALOG_TITLE, 10000);
+  const id = await mappedWindowNamed(session.display, DIALOG_TITLE);
   // The dialog takes keys once it has the focus; its file-name field has it from the start.
   await session.xdotool('windowfocus', '--sync', id);
   await sleep(300);
@@ -66,13 +66,13 @@ async function pick(typed) {
   await session.xdotool('type', '--delay', 15, typed);
   await sleep(200);
   await session.xdotool('key', 'Return');
-  return session.origin.report('picked-' + n, 10000);
+  return session.origin.report('picked-' + n);
 }
 
 async function cancel() {
   const { n, id } = await openDialog();
   await session.xdotool('key', 'Escape');
-  const picked = await session.origin.report('picked-' + n, 10000);
+  const picked = await session.origin.report('picked-' + n);
   assert.equal((await windowInfo(session.display, id).catch(() => ({ mapped: false }))).mapped, false);
   return picked;
 }

@@ -43,7 +43,7 @@ async function laterLaunch(args) {
         await sleep(50);
       }
     })();
-    const exit = await exitWithin(later, 15000);
+    const exit = await exitWithin(later, 60000);
     await stop(later);
     await watching;
     return { ...exit, appeared: [...appeared], output: later.output };
@@ -87,11 +87,11 @@ test('brenvo://oauth-complete of a later launch dispatches the sign-in event; an
 test('a later launch brings a hidden window "main" back', async () => {
   session.origin.signal('hide');
   assert.deepEqual((await session.origin.report('hiding')).answer, { ok: null });
-  await waitUntil('window "main" hidden', async () => !(await mainShown()), 10000);
+  await waitUntil('window "main" hidden', async () => !(await mainShown()));
 
   const later = await laterLaunch([]);
   assert.equal(later.code, 0, later.output);
   assert.deepEqual(later.appeared, []);
-  await waitUntil('window "main" shown again', mainShown, 10000);
+  await waitUntil('window "main" shown again', mainShown);
   assert.equal(session.program.exitCode, null);
 });

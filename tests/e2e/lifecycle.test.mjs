@@ -13,20 +13,21 @@ import { useSession } from './support/session.mjs';
 const pages = {
   'brenvohq.com': {
     '/app/mailto': testPage(`
-      for (let i = 0; i < 100 && !window.__brenvoMailtoQueue; i++) await new Promise((resolve) => setTimeout(resolve, 50));
-      await report('queue', {queue: window.__brenvoMailtoQueue || null});
+      // The program hands the queue over once the page has loaded; the test's wait bounds this.
+      while (!window.__brenvoMailtoQueue) await new Promise((resolve) => setTimeout(resolve, 50));
+      await report('queue', {queue: window.__brenvoMailtoQueue});
     `),
     '/app/close': testPage(`
       await report('closing', {answer: await settle(window.__hostShell.core.invoke('window_close', {}))});
-      // The page goes on running while its window is hidden.
-      await new Promise((resolve) => setTimeout(resolve, 1500));
+      // The page goes on running while its window is hidden (the test has seen it go).
+      await waitSignal('gone');
       await report('hidden', {visible: await settle(window.__hostShell.core.invoke('plugin:window|is_visible', {}))});
       // Shown again, then asked to close as the system would: the program refuses and hides it.
       await waitSignal('show');
       await report('shown', {answer: await settle(window.__hostShell.core.invoke('plugin:window|show', {}))});
       await waitSignal('close');
       await window.__hostShell.core.invoke('plugin:window|close', {});
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await waitSignal('gone-again');
       await report('closed', {visible: await settle(window.__hostShell.core.invoke('plugin:window|is_visible', {}))});
     `),
   },
@@ -50,7 +51,7 @@ test('an invalid BRENVO_URL ends the program before any window', async () => {
       await sleep(50);
     }
   })();
-  const { code } = await exitWithin(program, 20000);
+  const { code } = await exitWithin(program, 60000);
   await watching;
   assert.equal(code, 101);
   assert.match(program.output, /Invalid BRENVO_URL/);
@@ -74,7 +75,8 @@ test('with a system tray, window_close and a close request hide window "main" an
     const id = await mainWindow(display);
     const closing = await origin.report('closing');
     assert.deepEqual(closing.answer, { ok: null });
-    await waitUntil('window "main" hidden', async () => !(await windowInfo(display, id)).mapped, 10000);
+    await waitUntil('window "main" hidden', async () => !(await windowInfo(display, id)).mapped);
+    origin.signal('gone');
     const hidden = await origin.report('hidden');
     assert.deepEqual(hidden.visible, { ok: false });
     assert.equal(program.exitCode, null);
@@ -83,10 +85,11 @@ test('with a system tray, window_close and a close request hide window "main" an
 
     origin.signal('show');
     assert.deepEqual((await origin.report('shown')).answer, { ok: null });
-    await waitUntil('window "main" shown again', async () => (await windowInfo(display, id)).mapped, 10000);
+    await waitUntil('window "main" shown again', async () => (await windowInfo(display, id)).mapped);
     origin.signal('close');
+    await waitUntil('window "main" hidden again', async () => !(await windowInfo(display, id)).mapped);
+    origin.signal('gone-again');
     assert.deepEqual((await origin.report('closed')).visible, { ok: false });
-    assert.ok(!(await windowInfo(display, id)).mapped);
     assert.equal(program.exitCode, null);
   } finally {
     await stop(program);

@@ -17,6 +17,11 @@ const RAW_BRIDGE = `
   const answers = [];
   bridge.answered.connect((id, ok, body) => answers.push({id, ok, body}));
   const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // The bridge answers in the order the calls came: once the answer to \`id\` is in, every
+  // answer to an earlier call is in too.
+  const answerTo = async (id) => {
+    while (!answers.some((answer) => answer.id === id)) await pause(20);
+  };
 `;
 
 const pages = {
@@ -31,7 +36,10 @@ const pages = {
       // Begun and never assembled: its document goes before it ends.
       bridge.invokeFirstPart('plugin:app|version', 'left:1', '{');
       bridge.invokePart('left:1', '}');
-      await pause(300);
+      // A whole call after its parts: answered, it shows that the bridge has taken them.
+      bridge.invokeFirstPart('plugin:app|version', 'taken:1', '{}');
+      bridge.invokeAssembled('taken:1');
+      await answerTo('taken:1');
       location.href = '/slices/next';
     `),
     '/slices/next': testPage(`
@@ -40,7 +48,7 @@ const pages = {
       bridge.invokeFirstPart('plugin:app|version', 'fresh:1', '{');
       bridge.invokePart('fresh:1', '}');
       bridge.invokeAssembled('fresh:1');
-      await pause(1500);
+      await answerTo('fresh:1');
       report('next', {answers});
     `),
     '/app/': testPage(`
@@ -68,8 +76,11 @@ const pages = {
         await pause(0);
       }
       for (let call = 0; call < 16; call++) bridge.invokeAssembled('evil:' + call);
-      await pause(2000);
-      report('evil slices', {answers});
+      // One more call after them: a second answer to any of them would come before its own.
+      bridge.invokeFirstPart('save_to_downloads', 'after', '{}');
+      bridge.invokeAssembled('after');
+      await answerTo('after');
+      report('evil slices', {answers: answers.filter((answer) => answer.id !== 'after')});
     `),
     // Inside the maker's page: what a frame of another origin can reach.
     '/frame': testPage(`

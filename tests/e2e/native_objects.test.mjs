@@ -131,7 +131,8 @@ const pages = {
 
       await waitSignal('navigate');
       location.hash = '#same-document';
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // Answered after the hash change has reached the program.
+      await window.__hostShell.app.version();
       await report('hash', {size: await settle(image.size(picture)), tray: await tray.getById(trays.generated)});
       sessionStorage.setItem('held', JSON.stringify({picture, trayId: trays.generated, menu: popupMenu.rid}));
       location.href = '/app/next';
@@ -209,15 +210,15 @@ test('images, menus and trays made by the page', async () => {
   // The popup, picked with the keyboard: the second item.
   origin.signal('popup');
   await origin.report('popped');
-  await waitUntil('the page-made menu on the screen', () => popupMenuWindow(), 10000);
+  await waitUntil('the page-made menu on the screen', () => popupMenuWindow());
   await session.xdotool('key', 'Down', 'Down', 'Return');
   assert.deepEqual((await origin.report('chosen')).payload, { id: 'second', rid: menus.second.rid });
-  await waitUntil('the menu gone', async () => (await popupMenuWindow()) === null, 5000);
+  await waitUntil('the menu gone', async () => (await popupMenuWindow()) === null);
 
   // F10 in the window opens its window menu at the window's top left; its check item toggles.
   await session.xdotool('windowactivate', '--sync', session.windowId);
   await session.xdotool('key', 'F10');
-  await waitUntil('the window menu on the screen', () => popupMenuWindow(), 10000);
+  await waitUntil('the window menu on the screen', () => popupMenuWindow());
   await session.xdotool('key', 'Down', 'Return');
   const wrapped = await origin.reportMatching((r) => r.name === 'chosen' && r.payload.id === 'wrap');
   assert.deepEqual(wrapped.payload, { id: 'wrap', rid: menus.wrapRid, checked: false });

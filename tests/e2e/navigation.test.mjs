@@ -8,12 +8,19 @@ import { test } from 'node:test';
 import { mainWindow, openedTargets, sleep, testPage, waitUntil, windowInfo, windowsNamed } from './support/harness.mjs';
 import { useSession } from './support/session.mjs';
 
+// The title-bar script looks for its bar first on each run; a look-up once the document has
+// loaded is the program's run after the load (the page's own code does not look it up).
+const WATCH_TITLE_BAR_RUNS = `<script>
+  const byId = document.getElementById.bind(document);
+  document.getElementById = (id) => {
+    if (id === 'electron-titlebar' && document.readyState === 'complete') window.__titleBarRunAfterLoad = true;
+    return byId(id);
+  };
+</script>`;
+
 // Counts the title bars once the after-load run of the title-bar script has had its turn.
 const countTitleBars = `
-  for (let i = 0; i < 40 && !document.getElementById('electron-titlebar'); i++) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  while (!window.__titleBarRunAfterLoad) await new Promise((resolve) => setTimeout(resolve, 50));
   const titleBars = document.querySelectorAll('#electron-titlebar').length;
 `;
 
@@ -26,23 +33,23 @@ const pages = {
       await report('title-bars-' + load, {titleBars});
       if (load < 3) location.reload();
       else location.href = 'https://app.brenvohq.com/app/sub';
-    `),
+    `, { head: WATCH_TITLE_BAR_RUNS }),
   },
   'app.brenvohq.com': {
     '/app/sub': testPage(`
       const documentMark = Math.random();
       const loadingBars = () => document.querySelectorAll('#brenvo-loading-bar').length;
-      for (let i = 0; i < 40 && !document.getElementById('electron-titlebar'); i++) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      ${countTitleBars}
       const barsBefore = loadingBars();
       await report('sub', {status: await settle(window.electronAPI.watchFolderStatus())});
 
+      // Apart, so that the second does not replace the first before the program has seen it.
       location.href = 'file:///etc/hostname';
       await new Promise((resolve) => setTimeout(resolve, 800));
       location.href = 'https://elsewhere.example/page';
-      await new Promise((resolve) => setTimeout(resolve, 1200));
+      // The program handles them in order: once the second has reached the opener, the first is
+      // done with too.
+      await waitSignal('at-the-opener');
       // A cancelled navigation is no page load: the after-load scripts did not run again.
       await report('stayed', {barsBefore, barsAfter: loadingBars()});
       window.__mark = documentMark;
@@ -53,11 +60,13 @@ const pages = {
       document.getElementById('blank-mail').click();
       const popup = window.open('https://elsewhere.example/popup');
       window.open('mailto:someone@example.com?subject=Hello');
-      for (let i = 0; i < 40 && mailto.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      // Each for as long as the test waits for the report, so that a loaded machine is no failure.
+      for (let i = 0; i < 500 && mailto.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       // The engine may hand back a window object for a moment; no page ever lives in it.
-      for (let i = 0; i < 40 && popup && !popup.closed; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      for (let i = 0; i < 500 && popup && !popup.closed; i++) await new Promise((resolve) => setTimeout(resolve, 50));
       await report('links', {popupGone: popup === null || popup.closed, mailto, stillHere: window.__mark === documentMark});
     `, {
+      head: WATCH_TITLE_BAR_RUNS,
       body: '<a id="blank" href="https://elsewhere.example/blank" target="_blank">out</a>' +
         '<a id="blank-mail" href="mailto:billing@example.com" target="_blank">mail</a>',
     }),
@@ -80,12 +89,15 @@ test('a sub-domain of the maker loads in the window and may call the commands', 
 });
 
 test('file addresses are cancelled and other hosts go to the system opener', async () => {
+  const opened = await waitUntil('the other host at the opener', async () => {
+    const targets = await openedTargets(session.home);
+    return targets.includes('https://elsewhere.example/page') ? targets : null;
+  });
+  assert.ok(!opened.some((target) => target.startsWith('file:')), JSON.stringify(opened));
+  session.origin.signal('at-the-opener');
   const stayed = await session.origin.report('stayed');
   assert.equal(stayed.barsAfter, stayed.barsBefore);
   assert.equal(stayed.href, 'https://app.brenvohq.com/app/sub');
-  const opened = await openedTargets(session.home);
-  assert.ok(opened.includes('https://elsewhere.example/page'), JSON.stringify(opened));
-  assert.ok(!opened.some((target) => target.startsWith('file:')), JSON.stringify(opened));
 });
 
 test('links for a new window open no window: the system opener or the page gets them', async () => {
@@ -99,7 +111,7 @@ test('links for a new window open no window: the system opener or the page gets 
   const opened = await waitUntil('the links at the opener', async () => {
     const targets = await openedTargets(home);
     return wanted.every((target) => targets.includes(target)) ? targets : null;
-  }, 5000);
+  });
   assert.deepEqual(opened.filter((target) => target.startsWith('mailto:')), ['mailto:billing@example.com']);
   await sleep(300);
   // Only window "main" is on the screen.

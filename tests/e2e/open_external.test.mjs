@@ -52,5 +52,5 @@ test('web addresses go to the opener unchanged; everything else is refused befor
 test('the desktop API\'s openExternal reaches the opener too', async () => {
   await session.origin.run(`window.electronAPI.openExternal('https://brenvohq.com/pricing');`);
   await waitUntil('the address at the opener',
-    async () => (await openedTargets(session.home)).includes('https://brenvohq.com/pricing'), 5000);
+    async () => (await openedTargets(session.home)).includes('https://brenvohq.com/pricing'));
 });

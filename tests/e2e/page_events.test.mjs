@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { sleep, stop, testPage, windowsNamed } from './support/harness.mjs';
+import { exitWithin, sleep, stop, testPage, waitUntil, windowsNamed } from './support/harness.mjs';
 import { useSession } from './support/session.mjs';
 
 const PAYLOAD = { n: 1, text: '<b>\u2028"quoted"\\', list: [true, null, 2.5] };
@@ -44,12 +44,16 @@ const pages = {
       await window.__hostShell.event.emit('deep-link://new-url', ['brenvo://oauth-complete']);
       await report('emitted');
       await waitSignal('navigate');
-      // Same document: the listener stays.
-      await window.__hostShell.event.listen('hash:check', () => report('hash-heard'));
+      // Same document: the listener stays. The hash change reaches the program before the event
+      // does (the call after it is answered first).
+      let heard;
+      const hashHeard = new Promise((resolve) => (heard = resolve));
+      await window.__hostShell.event.listen('hash:check', () => report('hash-heard').then(heard));
       location.hash = '#moved';
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      await window.__hostShell.app.version();
       await window.__hostShell.event.emitTo('main', 'hash:check', null);
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // The new document comes once this one's report has gone.
+      await hashHeard;
       location.href = '/app/next';
     `),
     '/app/next': testPage(`
@@ -99,13 +103,11 @@ test('events reach page listeners unchanged; a page cannot reach the native deep
 test('deepLink.onOpenUrl hears the brenvo: link of a later launch', async () => {
   const { origin } = session;
   const later = session.launch({ args: ['brenvo://settings/mail'] });
-  const { code } = await later.exited;
+  const { code } = await exitWithin(later, 60000);
   await stop(later);
   assert.equal(code, 0, later.output);
-  for (let i = 0; i < 100; i++) {
-    if (origin.reports.some((r) => r.name === 'deep-link' && r.urls[0] === 'brenvo://settings/mail')) break;
-    await sleep(100);
-  }
+  await waitUntil('the later launch\'s link at the page',
+    () => origin.reports.some((r) => r.name === 'deep-link' && r.urls[0] === 'brenvo://settings/mail'));
   const heard = origin.reports.filter((r) => r.name === 'deep-link').map((r) => r.urls);
   assert.deepEqual(heard, [['brenvo://oauth-complete'], ['brenvo://settings/mail']]);
   assert.deepEqual((await origin.report('activated')).payload, null);
@@ -122,17 +124,11 @@ test('the developer tools open and close on request when the program was started
   const { display, origin } = session;
   origin.signal('devtools');
   const title = 'Developer tools: Brenvo';  // the window keeps the product's name as its title
-  const waitFor = async (count) => {
-    for (let i = 0; i < 100; i++) {
-      const shown = (await windowsNamed(display, title)).length;
-      if (shown === count) return shown;
-      await sleep(100);
-    }
-    return (await windowsNamed(display, title)).length;
-  };
+  const shown = (count) => waitUntil(`${count} developer tools windows`,
+    async () => (await windowsNamed(display, title)).length === count);
   assert.deepEqual((await origin.report('devtools-opened')).answer, { ok: null });
-  assert.equal(await waitFor(1), 1);
+  await shown(1);
   origin.signal('devtools-close');
   assert.deepEqual((await origin.report('devtools-closed')).answer, { ok: null });
-  assert.equal(await waitFor(0), 0);
+  await shown(0);
 });

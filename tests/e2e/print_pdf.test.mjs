@@ -33,7 +33,7 @@ test('the fetched PDF is written to the private folder and handed to the opener'
   const [opened] = await waitUntil('the PDF at the opener', async () => {
     const targets = await openedTargets(session.home);
     return targets.length ? targets : null;
-  }, 10000);
+  });
   assert.equal(opened, join(session.home.runtime, `brenvo-print-${session.program.pid}-Invoice_2024_05.pdf`));
   assert.deepEqual(await readFile(opened), INVOICE);
   assert.deepEqual(await toastsSoFar(session.origin), ['Opening print\u2026']);
@@ -45,7 +45,7 @@ test('a document the server does not have fails with a toast and opens nothing',
   const toasts = await waitUntil('the failure toast', async () => {
     const now = await toastsSoFar(session.origin);
     return now.length >= 2 ? now : null;
-  }, 10000);
+  });
   assert.deepEqual(toasts, ['Opening print\u2026', 'Print failed: HTTP 404']);
   assert.ok((await consoleSoFar(session.origin)).includes('[Print] Failed: HTTP 404'));
   assert.deepEqual(await openedTargets(session.home), before);

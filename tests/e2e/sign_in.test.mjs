@@ -56,6 +56,6 @@ test('the sign-in window runs the flow and hands the callback to window "main"',
   origin.signal('back');
   const callback = await origin.reportMatching((r) => r.name === 'callback' && r.inMain);
   assert.equal(callback.href, 'https://brenvohq.com/app/callback?code=1');
-  await waitUntil('the sign-in window gone', async () => (await windowsNamed(display, 'Connect Account')).length === 0, 10000);
+  await waitUntil('the sign-in window gone', async () => (await windowsNamed(display, 'Connect Account')).length === 0);
   assert.ok((await windowInfo(display, main)).mapped);
 });

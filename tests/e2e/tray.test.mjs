@@ -53,7 +53,7 @@ const session = useSession({
     await waitUntil('window "main" at its place', async () => {
       const now = await placeOf(mainId);
       return now.x === PLACE.x && now.y === PLACE.y;
-    }, 5000);
+    });
   },
 });
 
@@ -66,7 +66,7 @@ async function placeOf(id) {
 async function closeMain() {
   await xdotool(display, 'windowactivate', '--sync', mainId);
   await xdotool(display, 'key', 'alt+F4');
-  await waitUntil('window "main" hidden', async () => !(await placeOf(mainId)).mapped, 5000);
+  await waitUntil('window "main" hidden', async () => !(await placeOf(mainId)).mapped);
 }
 
 async function trayMenu() {
@@ -105,10 +105,10 @@ test('a tray the page made leaves the system tray when a new document replaces t
   origin.signal('page-tray');
   await origin.report('page-tray');
   const docked = async () => (await dockedTrayIcons(display, 'Brenvo')).length;
-  await waitUntil('the page\'s tray docked beside the program\'s', async () => (await docked()) === 2, 10000);
+  await waitUntil('the page\'s tray docked beside the program\'s', async () => (await docked()) === 2);
   origin.signal('next-document');
   assert.equal((await origin.report('next')).tray, null);
-  await waitUntil('the page\'s tray gone', async () => (await docked()) === 1, 10000);
+  await waitUntil('the page\'s tray gone', async () => (await docked()) === 1);
   assert.deepEqual((await dockedTrayIcons(display, 'Brenvo')).map((each) => each.id), [icon.id]);
 });
 
@@ -121,7 +121,7 @@ test('closing window "main" hides it and a left click on the icon brings it back
   await xdotool(display, 'mousemove', icon.centerX, icon.centerY);
   await xdotool(display, 'click', 1);
   await pointerAway();
-  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
+  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped);
   assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
 });
 
@@ -134,7 +134,7 @@ test('a right click opens the menu without showing the window, and "Open Brenvo"
   // The first item: "Open Brenvo".
   await xdotool(display, 'key', 'Down', 'Return');
   await pointerAway();
-  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped, 5000);
+  await waitUntil('window "main" shown again', async () => (await placeOf(mainId)).mapped);
   assert.deepEqual(await placeOf(mainId), { ...PLACE, mapped: true });
   assert.equal(await trayMenu(), null);
   assert.equal(program.exitCode, null);
@@ -144,7 +144,7 @@ test('"Quit" ends the program with exit code 0 and leaves the settings and windo
   await rightClickIcon();
   // The second item: "Quit".
   await xdotool(display, 'key', 'Down', 'Down', 'Return');
-  assert.deepEqual(await exitWithin(program, 15000), { code: 0, signal: null });
+  assert.deepEqual(await exitWithin(program, 60000), { code: 0, signal: null });
 
   assert.equal(await readFile(join(settings, 'watch_folder.json'), 'utf8'), WATCH_CONFIG);
   const states = JSON.parse(await readFile(join(settings, '.window-state.json'), 'utf8'));

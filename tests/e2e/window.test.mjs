@@ -13,9 +13,8 @@ import { useSession } from './support/session.mjs';
 const pages = {
   'brenvohq.com': {
     '/app/': testPage(`
-      for (let i = 0; i < 100 && !document.getElementById('electron-titlebar'); i++) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      // The title bar comes with the program's scripts; the test's wait for 'ready' bounds this.
+      while (!document.getElementById('electron-titlebar')) await new Promise((resolve) => setTimeout(resolve, 50));
       document.addEventListener('dragover', (event) => event.preventDefault());
       document.addEventListener('drop', (event) => {
         event.preventDefault();
@@ -65,7 +64,7 @@ test('a press on the title bar followed by a move moves the window', async () =>
   const moved = await waitUntil('the window at its new place', async () => {
     const now = await info();
     return now.x !== start.x ? now : null;
-  }, 5000);
+  });
   assert.ok(Math.abs(moved.x - start.x - 150) <= 20, `moved by ${moved.x - start.x}`);
   assert.ok(Math.abs(moved.y - start.y - 80) <= 20, `moved by ${moved.y - start.y}`);
 });
@@ -93,7 +92,7 @@ test('a double press on the title bar toggles maximize', async () => {
   // Past the double-click time, so the next presses count as a new double press.
   await sleep(1000);
   await xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await waitUntil('maximize undone', () => session.origin.reports.filter((r) => r.name === 'maximized-false').length >= 2, 5000);
+  await waitUntil('maximize undone', () => session.origin.reports.filter((r) => r.name === 'maximized-false').length >= 2);
 });
 
 test('the window icon comes at every size, and the unread badge is drawn over it and removed again', async () => {
@@ -104,11 +103,11 @@ test('the window icon comes at every size, and the unread badge is drawn over it
   const badged = await waitUntil('the badged icon', async () => {
     const now = await windowIcon();
     return now.text !== plain.text && now;
-  }, 5000);
+  });
   assert.deepEqual(badged.sizes, ICON_SIZES);
   session.origin.signal('badge-0');
   await session.origin.report('badge-0');
-  await waitUntil('the plain icon again', async () => (await windowIcon()).text === plain.text, 5000);
+  await waitUntil('the plain icon again', async () => (await windowIcon()).text === plain.text);
 });
 
 test('a file dropped on the window reaches the page\'s own drop event', async () => {
@@ -119,7 +118,7 @@ test('a file dropped on the window reaches the page\'s own drop event', async ()
     stdio: 'ignore',
   });
   try {
-    await waitUntil('the drag source', async () => (await windowsNamed(session.display, 'drag source')).length, 10000);
+    await waitUntil('the drag source', async () => (await windowsNamed(session.display, 'drag source')).length);
     await sleep(300);
     const target = await info();
     await xdotool('mousemove', '1700', '700');
@@ -134,7 +133,7 @@ test('a file dropped on the window reaches the page\'s own drop event', async ()
     await xdotool('mousemove', String(target.x + 610), String(target.y + 410));
     await sleep(300);
     await xdotool('mouseup', '1');
-    const dropped = await session.origin.report('dropped', 10000);
+    const dropped = await session.origin.report('dropped');
     assert.deepEqual(dropped.files, ['statement.pdf']);
   } finally {
     await stop(source);

@@ -55,7 +55,7 @@ test('the window is dark from its first paint, before the page has come', async 
     for (const [x, y] of points) seen.add(await pixel(x, y));
     await sleep(100);
   }
-  await waitUntil('the request for the page', () => releasePage, 20000);
+  await waitUntil('the request for the page', () => releasePage);
   for (const [x, y] of points) seen.add(await pixel(x, y));
   assert.ok(seen.has(DARK), `the window painted dark (${[...seen]})`);
   assert.deepEqual([...seen].filter((colour) => colour !== DARK && colour !== UNPAINTED), []);
@@ -83,7 +83,7 @@ test('without a window manager a drag on an edge or a corner resizes the window'
     const now = await waitUntil(`the ${drag.name} resized`, async () => {
       const now = await info();
       return now.width === start.width + drag.grow[0] && now.height === start.height + drag.grow[1] ? now : null;
-    }, 5000);
+    });
     assert.deepEqual([now.x - start.x, now.y - start.y], drag.shift, drag.name);
   }
   // The page has painted by now; the handles over it show nothing of their own.

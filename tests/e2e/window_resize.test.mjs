@@ -5,13 +5,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { sleep, testPage, waitUntil } from './support/harness.mjs';
+import { testPage, waitUntil } from './support/harness.mjs';
 import { buttonAt, useOpenboxSession } from './support/openbox_session.mjs';
 
 const pages = {
   'brenvohq.com': {
     '/app/': testPage(`
       document.addEventListener('mousedown', (event) => report('press', {x: event.clientX, y: event.clientY}));
+      window.addEventListener('resize', () => report('size', {width: innerWidth}));
       await report('ready');
     `),
   },
@@ -30,12 +31,13 @@ test('each edge and a corner resize the window; the page keeps presses beyond th
   const before = session.pressesSoFar();
   for (const d of drags) {
     const start = await session.info();
-    await session.drag(...d.at(start), ...d.by);
     const near = (a, b) => Math.abs(a - b) <= 3;
-    const now = await waitUntil(`the ${d.name} resized`, async () => {
+    const resized = async () => {
       const w = await session.info();
       return near(w.width, start.width + d.grow[0]) && near(w.height, start.height + d.grow[1]) ? w : null;
-    }, 10000);
+    };
+    await session.drag(...d.at(start), ...d.by, resized);
+    const now = await waitUntil(`the ${d.name} resized`, resized);
     assert.ok(near(now.x, start.x + d.shift[0]) && near(now.y, start.y + d.shift[1]), d.name);
   }
   assert.equal(session.pressesSoFar(), before, 'presses on the edges never reach the page');
@@ -51,12 +53,13 @@ test('each edge and a corner resize the window; the page keeps presses beyond th
 test('while maximized the edges are the page\'s', async () => {
   const start = await session.info();
   await session.click(...buttonAt(start, 1));
-  await waitUntil('maximized', async () => (await session.info()).width === 1920, 10000);
-  await sleep(300);
+  await waitUntil('maximized', async () => (await session.info()).width === 1920);
+  // The page has its new size once the program has taken the maximized state.
+  await session.origin.reportMatching((r) => r.name === 'size' && r.width === 1920, undefined, 'the page at its maximized size');
   const before = session.pressesSoFar();
   await session.click(1919, 540);
   assert.equal((await session.pressAfter(before)).x, 1919);
   assert.equal((await session.info()).width, 1920);
   await session.click(...buttonAt(await session.info(), 1));
-  await waitUntil('restored', async () => (await session.info()).width === start.width, 10000);
+  await waitUntil('restored', async () => (await session.info()).width === start.width);
 });

@@ -31,6 +31,6 @@ for (const c of [
     } finally {
       await stop(program);
     }
-    await waitUntil('the window gone', async () => (await windowsNamed(display, 'Brenvo')).length === 0, 10000);
+    await waitUntil('the window gone', async () => (await windowsNamed(display, 'Brenvo')).length === 0);
   });
 }

@@ -15,8 +15,6 @@ async function openAbout(shell) {
   await shell.page.evaluate(() => window.__brenvoShowAbout());
   await shell.page.waitForFunction(
     () => document.getElementById('brenvo-update-status').textContent !== 'Checking for updates...',
-    null,
-    { timeout: 5000 },
   );
   return shell.page.evaluate(() => {
     const line = document.getElementById('brenvo-update-status');
@@ -177,7 +175,7 @@ async function bannerAfterTenSeconds(options, expectBanner = true) {
   await shell.page.clock.runFor(20);
   await eventually(() => shell.feedRequests.length > 0, 'the feed is fetched after ten seconds');
   // The answer arrives in real time.
-  if (expectBanner) await shell.page.waitForSelector('#brenvo-update-banner', { timeout: 5000 });
+  if (expectBanner) await shell.page.waitForSelector('#brenvo-update-banner');
   else await shell.page.waitForTimeout(200);
   return { shell, early };
 }

@@ -167,7 +167,6 @@ test('without the page API: flags stay, seven methods reject, the rest do nothin
     await shell.page.waitForFunction(
       (text) => document.body.textContent.includes(text),
       'Print failed: ' + NOT_AVAILABLE,
-      { timeout: 5000 },
     );
     assert.equal(shared.server.requestsFor('/files/statement.pdf').length > 0, true, 'the document is fetched first');
     assert.deepEqual(await toastTexts(shell.page), ['Opening print\u2026', 'Print failed: ' + NOT_AVAILABLE]);
@@ -216,10 +215,11 @@ test('each method sends its command and argument object', async () => {
       api.minimize();
       api.maximize();
       api.close();
-      await new Promise((resolve) => setTimeout(resolve, 20));
       return { read, picked };
     });
     assert.deepEqual(results, { read: 'aGVsbG8=', picked: null });
+    // The calls nobody awaits have gone once the last of them has.
+    await shell.page.waitForFunction(() => window.__transportCalls.some((call) => call.cmd === 'window_close'));
     const sent = (await shell.calls()).map((call) => [call.cmd, call.argsText]);
     assert.deepEqual(sent, [
       ['read_watch_file', '{"relPath":"2024/march.pdf"}'],

@@ -45,7 +45,6 @@ async function waitForToast(shell, text) {
   await shell.page.waitForFunction(
     (wanted) => Array.from(document.querySelectorAll('body > div')).some((d) => d.textContent === wanted),
     text,
-    { timeout: 5000 },
   );
 }
 
@@ -112,7 +111,7 @@ test('a link added later is taken over; a changed href downloads the new address
       holder.innerHTML = '<a id="late" download="late.txt" href="/files/first">late</a>';
       document.body.appendChild(holder);
     });
-    await shell.page.waitForSelector('#late[data-desktop-patched="1"]', { timeout: 2000 });
+    await shell.page.waitForSelector('#late[data-desktop-patched="1"]');
     await shell.page.evaluate(() => document.getElementById('late').setAttribute('href', '/files/second'));
     await shell.page.click('#late');
     await shell.page.waitForFunction(() => window.__transportCalls.length === 1);

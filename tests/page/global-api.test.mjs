@@ -290,7 +290,9 @@ test('target="_blank" links to web, mail and telephone addresses go to the open 
         link.dispatchEvent(event);
       }, id);
     }
-    await shell.page.waitForTimeout(50);
+    const opensSoFar = (count) => shell.page.waitForFunction(
+      (n) => window.__transportCalls.filter((call) => call.cmd === 'plugin:shell|open').length >= n, count);
+    await opensSoFar(4);
     const opened = (await shell.callsTo('plugin:shell|open')).map((call) => call.args);
     assert.deepEqual(opened, [
       { path: 'https://brenvohq.com/help' },
@@ -301,6 +303,8 @@ test('target="_blank" links to web, mail and telephone addresses go to the open 
 
     // A real click: the default is prevented, so neither a popup nor a navigation follows.
     await shell.page.click('#web');
+    await opensSoFar(5);
+    // What must not follow the click: given the time a popup or a navigation would take.
     await shell.page.waitForTimeout(200);
     assert.deepEqual(popups, []);
     assert.equal(shell.page.url(), pageUrl);

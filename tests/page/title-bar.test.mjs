@@ -159,24 +159,26 @@ test('presses on the bar move the window; a double press toggles maximize; butto
     const mark = await shell.page.locator('#electron-titlebar-text').boundingBox();
     const reset = () => shell.page.evaluate(() => (window.__transportCalls.length = 0));
     const sent = async () => (await shell.calls()).map((call) => call.cmd);
+    const callsSoFar = (count) => shell.page.waitForFunction((n) => window.__transportCalls.length >= n, count);
 
     // The word mark lets presses through to the bar.
     await shell.page.mouse.move(mark.x + 5, mark.y + 5);
     await shell.page.mouse.down();
     await shell.page.mouse.up();
-    await shell.page.waitForTimeout(50);
+    await callsSoFar(2);
     assert.deepEqual(await sent(), ['plugin:window|start_dragging', 'beginWindowMove']);
 
     await reset();
     await shell.page.mouse.click(mark.x - 40, mark.y + 5, { button: 'right' });
     await shell.page.click('button[title="Maximize"]');
-    await shell.page.waitForTimeout(50);
+    // The right click came first: had it sent anything, that would come before.
+    await callsSoFar(1);
     assert.deepEqual(await sent(), ['window_maximize']);
 
     await reset();
     await shell.page.waitForTimeout(600); // a fresh click sequence
     await shell.page.mouse.dblclick(mark.x - 40, mark.y + 5);
-    await shell.page.waitForTimeout(50);
+    await callsSoFar(3);
     assert.deepEqual(await sent(), ['plugin:window|start_dragging', 'beginWindowMove', 'plugin:window|internal_toggle_maximize']);
     assert.deepEqual(unhandled, []);
     assert.deepEqual(shell.errors, []);
@@ -213,8 +215,6 @@ test('loading bar: shown within 0.2 s and hidden again; each run adds its own; l
     await shell.page.evaluate(() => window.__brenvoLoading(true));
     await shell.page.waitForFunction(
       () => getComputedStyle(document.getElementById('brenvo-loading-bar')).opacity === '1',
-      null,
-      { timeout: 2000 },
     );
     await shell.page.evaluate(() => window.__brenvoLoading(0));
     assert.equal(await shell.page.evaluate(() => document.getElementById('brenvo-loading-bar').className), '');

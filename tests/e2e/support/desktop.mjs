@@ -7,7 +7,9 @@ import { spawn } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { track, waitUntil, windowInfo, windowsNamed, windowTreeText, x } from './harness.mjs';
+import {
+  PATIENCE, START_TIMEOUT, track, waitUntil, waitWhileStarting, windowInfo, windowsNamed, windowTreeText, x,
+} from './harness.mjs';
 
 export function xdotool(display, ...args) {
   return x(display, 'xdotool', args.map(String));
@@ -99,24 +101,24 @@ export async function dockedTrayIcons(display, name) {
 
 // The program's tray icon once the system tray has docked it: the window named `name` that sits
 // inside the toolbar.
-export async function dockedTrayIcon(display, name, timeout = 20000) {
+export async function dockedTrayIcon(display, name, timeout = PATIENCE) {
   return waitUntil('the tray icon docked in the toolbar', async () => (await dockedTrayIcons(display, name))[0] ?? null,
     timeout);
 }
 
 // Window "main" (titled "Brenvo") once it is on screen; the docked tray icon carries the same
-// title and is told apart by its size.
-export async function mainWindowBesideTray(display, timeout = 40000) {
-  return waitUntil(
+// title and is told apart by its size. The wait follows the start as mainWindow's does.
+export async function mainWindowBesideTray(display, timeout = START_TIMEOUT, { program, ceiling } = {}) {
+  return waitWhileStarting(
     'window "main" on screen',
     async () => {
       for (const id of await windowsNamed(display, 'Brenvo')) {
-        const info = await windowInfo(display, id);
+        const info = await windowInfo(display, id).catch(() => ({ mapped: false }));
         if (info.mapped && info.width > 100) return id;
       }
       return null;
     },
-    timeout,
+    { display, program, timeout, ceiling },
   );
 }
 

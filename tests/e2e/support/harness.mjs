@@ -1,7 +1,8 @@
 // What every end-to-end test needs: a display of its own (Xvfb), a temporary home, a local
 // HTTPS origin that stands in for the maker's hosts, the program started against it, and the
 // X window queries that check what the user would see. Every process started here is stopped
-// by its id when the test is done.
+// by its id when the test is done. A wait that times out fails with what the test's programs
+// last wrote, how they stand, and the windows on the display (diagnostics.mjs).
 
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -9,6 +10,13 @@ import { createServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+
+import {
+  describeState, diagnostics, isEngineProcess, isRunning, processTree, programsOn, timedOut, watchDisplay,
+  watchProgram,
+} from './diagnostics.mjs';
+
+export { diagnostics, isRunning, programsOn };
 
 const run = promisify(execFile);
 
@@ -19,13 +27,67 @@ export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-// Polls `probe` until it gives a truthy value; fails with `what` after `timeout` ms.
-export async function waitUntil(what, probe, timeout = 20000, every = 100) {
-  const end = Date.now() + timeout;
+// How long a wait for something the program does gives it by default before the test fails: a
+// bound for failing, not a pace. Two cores running four of these tests at once, beside other
+// work, make a dialog or a page's answer take seconds.
+export const PATIENCE = 30000;
+
+// Polls `probe` until it gives a truthy value; fails with `what` and the diagnostics after
+// `timeout` ms.
+export async function waitUntil(what, probe, timeout = PATIENCE, every = 100) {
+  const start = Date.now();
   for (;;) {
     const value = await probe();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() - start > timeout) throw await timedOut(what, Date.now() - start);
+    await sleep(every);
+  }
+}
+
+// A start-up is waited for as long as it goes on: for `timeout` ms in any case, and past that
+// while the program still runs with its web engine's processes alive (or its processes still
+// gain processor time), up to `ceiling` ms. A loaded machine makes a start slow, not stuck.
+export const START_TIMEOUT = 40000;
+export const START_CEILING = 180000;
+// How long a start without the engine's processes may go without using the processor.
+const STILL_FOR = 10000;
+
+// Polls `probe` while `program` starts (by default: the programs started on `display`); fails at
+// once, with the diagnostics, when they have ended, and as a hang when the start stops going on.
+export async function waitWhileStarting(what, probe, {
+  display, program, timeout = START_TIMEOUT, ceiling = START_CEILING, every = 100,
+} = {}) {
+  const start = Date.now();
+  let cpuSeen = -1;
+  let progressAt = start;
+  let nextLook = 0;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    const now = Date.now();
+    const waited = now - start;
+    const watched = program ? [program] : programsOn(display);
+    const running = watched.filter(isRunning);
+    if (watched.length > 0 && running.length === 0) {
+      throw await timedOut(what, waited, `the program ${describeState(watched.at(-1))}`);
+    }
+    if (waited > timeout) {
+      if (running.length === 0) throw await timedOut(what, waited);
+      if (waited > ceiling) throw await timedOut(what, waited, 'the program still runs but took longer than a start may take');
+      if (now >= nextLook) {
+        nextLook = now + 1000;
+        const processes = (await Promise.all(running.map((child) => processTree(child.pid)))).flat();
+        const cpu = processes.reduce((sum, p) => sum + p.cpu, 0);
+        if (cpu > cpuSeen) {
+          cpuSeen = cpu;
+          progressAt = now;
+        }
+        if (!processes.some(isEngineProcess) && now - progressAt > STILL_FOR) {
+          throw await timedOut(what, waited,
+            `the program runs without its web engine's processes and used no processor time for ${STILL_FOR / 1000} s`);
+        }
+      }
+    }
     await sleep(every);
   }
 }
@@ -55,7 +117,7 @@ export async function stopAll() {
 }
 
 // Resolves to the child's { code, signal } once it has ended, or to { code: 'still running' }
-// after `timeout` ms.
+// after `timeout` ms, and then writes the diagnostics to stderr.
 export async function exitWithin(child, timeout) {
   let timer;
   const ended = await Promise.race([
@@ -63,17 +125,22 @@ export async function exitWithin(child, timeout) {
     new Promise((resolve) => (timer = setTimeout(() => resolve({ code: 'still running' }), timeout))),
   ]);
   clearTimeout(timer);
+  if (ended.code === 'still running') {
+    process.stderr.write(`pid ${child.pid} had not ended after ${timeout / 1000} s\n${await diagnostics()}\n`);
+  }
   return ended;
 }
 
 // ---- a display ----
 
 // Starts Xvfb on a display number it picks itself (-displayfd); resolves to ":N". With `fbdir`
-// the screen's pixels can be read from that folder (screenPixel).
+// the screen's pixels can be read from that folder (screenPixel). The server does not reset
+// when its last client leaves (-noreset): a program started while it resets, as a test's next
+// launch on a bare display can be, cannot connect and ends at once.
 export async function startDisplay({ fbdir } = {}) {
   const extra = fbdir ? ['-fbdir', fbdir] : [];
   const child = track(
-    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', ...extra], {
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset', ...extra], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     }),
   );
@@ -85,6 +152,7 @@ export async function startDisplay({ fbdir } = {}) {
     });
     child.once('exit', (code) => reject(new Error(`Xvfb ended early (${code})`)));
   });
+  watchDisplay(`:${number}`);
   return { display: `:${number}`, child };
 }
 
@@ -196,7 +264,7 @@ export async function startOrigin(folder, pages) {
   const port = server.address().port;
 
   // Resolves to the first report that `match` accepts (reports already in count).
-  function report(match, timeout = 20000) {
+  function report(match, timeout = PATIENCE, what = 'a report') {
     return new Promise((resolve, reject) => {
       const check = () => {
         const found = reports.find(match);
@@ -205,9 +273,11 @@ export async function startOrigin(folder, pages) {
         resolve(found);
         return true;
       };
-      const timer = setTimeout(() => {
+      const timer = setTimeout(async () => {
         cleanup();
-        reject(new Error('timed out waiting for a report; got ' + JSON.stringify(reports)));
+        let got = JSON.stringify(reports);
+        if (got.length > 4000) got = got.slice(0, 4000) + ' …';
+        reject(await timedOut(what, timeout, 'got ' + got));
       }, timeout);
       const cleanup = () => {
         clearTimeout(timer);
@@ -222,7 +292,8 @@ export async function startOrigin(folder, pages) {
   async function runInPage(script, timeout) {
     const n = orders.length;
     orders.push(script);
-    return (await report((r) => r.name === `order-${n}`, timeout)).outcome;
+    const shown = script.length > 200 ? `${script.slice(0, 200)} …` : script;
+    return (await report((r) => r.name === `order-${n}`, timeout, `the page's outcome of order ${n}: ${shown}`)).outcome;
   }
 
   return {
@@ -230,7 +301,7 @@ export async function startOrigin(folder, pages) {
     reports,
     // The paths asked for, in order, with their hosts (reports, signals and orders left out).
     requests,
-    report: (name, timeout) => report((r) => r.name === name, timeout),
+    report: (name, timeout) => report((r) => r.name === name, timeout, `the page's report "${name}"`),
     reportMatching: report,
     // Lets a page waiting in waitSignal(name) go on.
     signal: (name) => signals.add(name),
@@ -307,9 +378,10 @@ export function launch({ display, home, origin, url, args = [], extraEnv = {}, b
   if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   if (url !== undefined) env.BRENVO_URL = url;
   const child = track(spawn(binary, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] }));
-  child.output = '';
-  child.stdout.on('data', (chunk) => (child.output += chunk));
-  child.stderr.on('data', (chunk) => (child.output += chunk));
+  // Its stdout and stderr, each kept in a bounded ring for the diagnostics; `output` is the end of
+  // both as they came.
+  watchProgram(child, { display, command: [binary, ...args] });
+  Object.defineProperty(child, 'output', { get: () => child.outputRing.text() });
   child.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
   return child;
 }
@@ -381,23 +453,25 @@ function isFrameless(hints) {
 }
 
 // Waits for a mapped top-level window titled `name` (a dialog, the sign-in window); its X id.
-export async function mappedWindowNamed(display, name, timeout = 20000) {
-  return waitUntil(
-    `the window titled "${name}"`,
-    async () => {
-      for (const id of await windowsNamed(display, name)) {
-        if ((await windowInfo(display, id).catch(() => ({ mapped: false }))).mapped) return id;
-      }
-      return null;
-    },
-    timeout,
-  );
+export async function mappedWindowNamed(display, name, timeout = PATIENCE) {
+  return waitUntil(`the window titled "${name}"`, () => mappedNamed(display, name), timeout);
 }
 
-// Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id.
-// A first start on a loaded machine (a fresh web profile, the engine's processes) can take a while.
-export function mainWindow(display, timeout = 40000) {
-  return mappedWindowNamed(display, 'Brenvo', timeout);
+// A mapped top-level window titled `name`, or null.
+async function mappedNamed(display, name) {
+  for (const id of await windowsNamed(display, name)) {
+    if ((await windowInfo(display, id).catch(() => ({ mapped: false }))).mapped) return id;
+  }
+  return null;
+}
+
+// Waits for the program's window "main" (titled "Brenvo") to be mapped; returns its X id. A
+// first start on a loaded machine (a fresh web profile, the engine's processes) can take a
+// while: the wait follows the start (waitWhileStarting) of `program`, by default of the
+// programs started on `display`, for `timeout` ms and past it while the start goes on.
+export function mainWindow(display, timeout = START_TIMEOUT, { program, ceiling } = {}) {
+  return waitWhileStarting('the window titled "Brenvo"', () => mappedNamed(display, 'Brenvo'),
+    { display, program, timeout, ceiling });
 }
 
 // ---- a window manager ----
@@ -419,7 +493,7 @@ export async function startWindowManager(display, home) {
     } catch {
       return false;
     }
-  }, 10000);
+  });
   return child;
 }
 

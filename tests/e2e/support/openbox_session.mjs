@@ -16,22 +16,38 @@ export function useOpenboxSession(pages) {
       await sleep(100);
       await session.xdotool('click', 1);
     },
-    async drag(x, y, dx, dy) {
+    // A press at (x, y), a move by (dx, dy) and the release. The window manager takes the
+    // pointer over once the program has asked it to, which a busy program does late; it then
+    // follows the pointer from the press, but only on a move it sees itself. With `followed`
+    // (async () => truthy once the window shows the whole move), the pointer goes on moving at
+    // its end until the window manager has followed it there, before the release.
+    async drag(x, y, dx, dy, followed) {
       await session.xdotool('mousemove', Math.round(x), Math.round(y));
       await sleep(100);
       await session.xdotool('mousedown', 1);
-      // The window manager takes the pointer over once the program has asked it to.
-      await sleep(500);
-      for (let step = 1; step <= 6; step++) {
-        await session.xdotool('mousemove', Math.round(x + (dx * step) / 6), Math.round(y + (dy * step) / 6));
-        await sleep(60);
+      try {
+        await sleep(500);
+        for (let step = 1; step <= 6; step++) {
+          await session.xdotool('mousemove', Math.round(x + (dx * step) / 6), Math.round(y + (dy * step) / 6));
+          await sleep(60);
+        }
+        if (followed) {
+          const [endX, endY] = [Math.round(x + dx), Math.round(y + dy)];
+          await waitUntil('the window manager to follow the pointer', async () => {
+            if (await followed()) return true;
+            await session.xdotool('mousemove', endX + 1, endY);
+            await session.xdotool('mousemove', endX, endY);
+            return false;
+          });
+        }
+        await sleep(300);
+      } finally {
+        await session.xdotool('mouseup', 1);
       }
-      await sleep(300);
-      await session.xdotool('mouseup', 1);
     },
     // The presses the page reported (its document's mousedown events), and the one after the first `count`.
     pressesSoFar: () => presses().length,
-    pressAfter: (count) => waitUntil('the press in the page', () => presses()[count], 5000),
+    pressAfter: (count) => waitUntil('the press in the page', () => presses()[count]),
   });
 }
 

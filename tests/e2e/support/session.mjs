@@ -13,6 +13,7 @@ import { startPrivateBus } from './bus.mjs';
 import { mainWindowBesideTray, startTrayDesktop, xdotool } from './desktop.mjs';
 import {
   BRENVO, launch, mainWindow, makeHome, startDisplay, startOrigin, startTray, startWindowManager, stopAll,
+  waitWhileStarting,
 } from './harness.mjs';
 
 export const APP_URL = 'https://brenvohq.com/app/';
@@ -35,7 +36,8 @@ const DESKTOPS = {
 //             session that gives them; false: the file starts the program itself. The url is
 //             APP_URL unless given.
 //   window    wait for window "main" (session.windowId); true unless another binary is started
-//   ready     the name of a report of the page to wait for before the tests run
+//   ready     the name of a report of the page to wait for before the tests run (as long as the
+//             start goes on, as the window is: waitWhileStarting of the harness)
 //   started   async (session) => …: runs last, once all of the above is done (a file's own
 //             before() hooks would not wait for the set-up: node runs a file's hooks at once)
 export function useSession(options) {
@@ -61,7 +63,8 @@ class Session {
       startPrivateBus(join(home.root, 'bus')),
       startOrigin(home.root, pages),
     ]);
-    if (desktop) await DESKTOPS[desktop](this.display, home);
+    // The desktop's window manager or tray process, for a test that must hold it back.
+    if (desktop) this.desktopProcess = await DESKTOPS[desktop](this.display, home);
     if (prepare) await prepare(this);
     if (program !== false) await this.launchFirst(program, ready);
     if (started) await started(this);
@@ -71,12 +74,16 @@ class Session {
     const first = typeof program === 'function' ? program(this) : program;
     this.program = this.launch(first);
     const waitForWindow = this.options.window ?? (first.binary === undefined || first.binary === BRENVO);
+    const started = { program: this.program };
     if (waitForWindow) {
       this.windowId = this.options.desktop === 'tray-desktop'
-        ? await mainWindowBesideTray(this.display)
-        : await mainWindow(this.display);
+        ? await mainWindowBesideTray(this.display, undefined, started)
+        : await mainWindow(this.display, undefined, started);
     }
-    if (ready) this.readyReport = await this.origin.report(ready);
+    if (ready) {
+      this.readyReport = await waitWhileStarting(`the page's report "${ready}"`,
+        () => this.origin.reports.find((r) => r.name === ready), started);
+    }
   }
 
   // Starts the program on the session's display, bus and origin; with the session's home unless

@@ -176,8 +176,9 @@ export function toastTexts(page) {
 }
 
 // Polls check() until it returns a true value (events from the page reach the test a little
-// later than the page's own state); fails after timeout milliseconds.
-export async function eventually(check, message, timeout = 5000) {
+// later than the page's own state); fails after timeout milliseconds, a bound that leaves room
+// for a loaded machine.
+export async function eventually(check, message, timeout = 20000) {
   const deadline = Date.now() + timeout;
   for (;;) {
     if (await check()) return;

@@ -21,6 +21,7 @@
 #include "shell/qt/window/keep_place.h"
 #include "shell/qt/window/pointer_move.h"
 #include "shell/qt/window/resize_edges.h"
+#include "shell/qt/window/restored_state.h"
 #include "shell/qt/window/screen_fit.h"
 #include "shell/qt/window/shell_page.h"
 #include "shell/qt/window/x11_map_state.h"
@@ -57,6 +58,7 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   apply_fitted_sizes(*this, spec_.inner_size, spec_.min_inner_size);
   add_resize_edges(*this);
   keep_place_while_hidden(*this);
+  forget_minimize_once_restored(*this);
 
   page_ = new ShellPage(profile, this, spec_.on_navigation,
                         [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
