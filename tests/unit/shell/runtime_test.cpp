@@ -91,5 +91,37 @@ TEST(RuntimeTest, AFaultingTaskReleasesWhatItHeldAndTheWorkersGoOn) {
   EXPECT_TRUE(watch.expired());
 }
 
+// Runs `count` tasks one after another, each spawned once the one before has finished: a page
+// making calls in a row.
+void run_in_a_row(int count) {
+  for (int i = 0; i < count; ++i) {
+    std::promise<void> done;
+    spawn_task([&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  }
+}
+
+// Waits until the pool has given memory back more often than `known` times.
+bool memory_returned_since(unsigned long known) {
+  for (int i = 0; i < 10000; ++i) {
+    if (pool_memory_returns() > known) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// Trimming walks every arena: calls in a row pay nothing for it, and the pool gives the memory
+// back once they stop, however few they were.
+TEST(RuntimeTest, MemoryGoesBackWhenThePoolGoesQuietNotDuringARunOfCalls) {
+  // Whatever earlier work left to trim is trimmed first, after a single call.
+  run_in_a_row(1);
+  ASSERT_TRUE(memory_returned_since(pool_memory_returns())) << "a single call's memory was not given back";
+
+  const unsigned long before = pool_memory_returns();
+  run_in_a_row(200);
+  EXPECT_EQ(pool_memory_returns(), before) << "trimmed while the calls went on";
+  EXPECT_TRUE(memory_returned_since(before)) << "not trimmed once the calls stopped";
+}
+
 }  // namespace
 }  // namespace brenvo::shell
