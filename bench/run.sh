@@ -49,7 +49,7 @@ gbench save "$build/bench/save/save_bench" --benchmark_filter='BM_(SaveToDownloa
 
 # The real program under Xvfb, beside its peers.
 echo "== invoke" >&2
-"${pin[@]}" node "$root/bench/invoke/invoke.mjs" "$build/brenvo" "$build/bench/invoke/bench_channel_echo" 1000 "$rounds" --json \
+"${pin[@]}" node "$root/bench/invoke/invoke.mjs" "$build/brenvo" "$build/bench/invoke/bench_channel_echo" 4000 "$rounds" --json \
   >"$results/invoke.json"
 echo "== startup" >&2
 "${pin[@]}" node "$root/bench/startup/startup.mjs" "$build/brenvo" "$build/bench/startup/bench_bare_webengine" "$rounds" --json \
