@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "web/idna_label.h"
 #include "web/punycode.h"
 
 namespace brenvo::web {
@@ -155,7 +156,8 @@ AsciiLabel classify_ascii_label(std::string_view label) {
 enum class LabelwiseOutcome { kConverted, kInvalid, kNeedsWholeDomain };
 
 // UTS #46 one label at a time: the ASCII labels are lowercased here, each other label is converted
-// on its own (and remembered on its own, so hosts that share a label share the work). That gives
+// on its own, the common ones by quick_label_to_ascii, the rest by ICU (and remembered on its own,
+// so hosts that share a label share the work). That gives
 // what a pass over the whole domain gives as long as no label is right-to-left: mapping and
 // normalisation never reach across a ".", and of the validity checks only the Bidi rule looks
 // beyond its label (once one label is right-to-left, every label must pass it). So a right-to-left
@@ -173,6 +175,9 @@ LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
       case AsciiLabel::kOther:
         return LabelwiseOutcome::kNeedsWholeDomain;
       case AsciiLabel::kNo: {
+        const QuickLabel quick = quick_label_to_ascii(label, out);
+        if (quick == QuickLabel::kConverted) break;
+        if (quick == QuickLabel::kRightToLeft) return LabelwiseOutcome::kNeedsWholeDomain;
         const Conversion* conversion = cached_unicode_to_ascii(label);
         if (conversion == nullptr) return LabelwiseOutcome::kInvalid;
         if (conversion->right_to_left) return LabelwiseOutcome::kNeedsWholeDomain;
@@ -192,6 +197,30 @@ LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
 // (the strict run) only report a validation error and are skipped, step 3 is for beStrict, and steps 4 to 9
 // are as written, with the ToASCII pass taken label by label where that gives the same answer and
 // remembered per thread.
+namespace {
+
+Result<std::string> checked_ascii_domain(std::string result) {
+  if (result.empty()) return fail("empty host");
+  for (unsigned char c : result) {
+    if (is_forbidden_domain_code_point(c)) return fail("invalid domain character");
+  }
+  return result;
+}
+
+}  // namespace
+
+Result<std::string> domain_to_ascii_whole_pass(std::string_view domain) {
+  std::string result;
+  bool ascii = true;
+  for (unsigned char c : domain) ascii = ascii && c < 0x80;
+  if (ascii) {
+    for (unsigned char c : domain) result.push_back(to_ascii_lower(c));
+  } else if (!unicode_to_ascii(domain, result)) {
+    return fail("invalid international domain name");
+  }
+  return checked_ascii_domain(std::move(result));
+}
+
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   bool ascii = true;
@@ -214,11 +243,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
       }
     }
   }
-  if (result.empty()) return fail("empty host");
-  for (unsigned char c : result) {
-    if (is_forbidden_domain_code_point(c)) return fail("invalid domain character");
-  }
-  return result;
+  return checked_ascii_domain(std::move(result));
 }
 
 }  // namespace brenvo::web
