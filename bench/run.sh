@@ -43,7 +43,7 @@ gbench() {
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log"
 }
 gbench base64 "$build/bench/base64/base64_bench" --benchmark_filter='BM_(OpenSsl)?Encode/'
-gbench url "$build/bench/url/url_bench" --benchmark_filter='BM_(Wpt|Corpus|DistinctIdn)_(Brenvo|Ada)/'
+gbench url "$build/bench/url/url_bench" --benchmark_filter='BM_(Wpt|Corpus|DistinctIdn|DistinctLabelIdn)_(Brenvo|Ada)/'
 gbench watch "$build/bench/watch/watch_bench" --benchmark_filter='BM_(ScanWatchFolder|FindPrintf)(/|$)'
 gbench save "$build/bench/save/save_bench" --benchmark_filter='BM_(SaveToDownloads|PlainWrite)/'
 
