@@ -165,30 +165,41 @@ enum class LabelwiseOutcome { kConverted, kInvalid, kNeedsWholeDomain };
 // through one pass instead.
 LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
   std::string_view rest = domain;
+  // The Bidi rule: once a label is right-to-left, every label must meet it. A domain where one
+  // does not goes through ICU's pass as a whole, which gives its answer.
+  bool bidi_domain = false;
+  bool all_meet_bidi_rule = true;
   while (true) {
     const std::size_t dot = rest.find('.');
     const std::string_view label = rest.substr(0, dot);
     switch (classify_ascii_label(label)) {
       case AsciiLabel::kPlain:
         for (unsigned char c : label) out.push_back(to_ascii_lower(c));
+        all_meet_bidi_rule = all_meet_bidi_rule && ascii_label_direction(label).meets_bidi_rule;
         break;
       case AsciiLabel::kOther:
         return LabelwiseOutcome::kNeedsWholeDomain;
       case AsciiLabel::kNo: {
-        const QuickLabel quick = quick_label_to_ascii(label, out);
-        if (quick == QuickLabel::kConverted) break;
-        if (quick == QuickLabel::kRightToLeft) return LabelwiseOutcome::kNeedsWholeDomain;
+        LabelDirection direction;
+        if (quick_label_to_ascii(label, out, direction) == QuickLabel::kConverted) {
+          bidi_domain = bidi_domain || direction.right_to_left;
+          all_meet_bidi_rule = all_meet_bidi_rule && direction.meets_bidi_rule;
+          break;
+        }
         const Conversion* conversion = cached_unicode_to_ascii(label);
         if (conversion == nullptr) return LabelwiseOutcome::kInvalid;
         if (conversion->right_to_left) return LabelwiseOutcome::kNeedsWholeDomain;
+        // Converted by ICU, so not right-to-left; whether it meets the rule is ICU's to say.
+        all_meet_bidi_rule = false;
         out += conversion->ascii;
         break;
       }
     }
-    if (dot == std::string_view::npos) return LabelwiseOutcome::kConverted;
+    if (dot == std::string_view::npos) break;
     out.push_back('.');
     rest.remove_prefix(dot + 1);
   }
+  return bidi_domain && !all_meet_bidi_rule ? LabelwiseOutcome::kNeedsWholeDomain : LabelwiseOutcome::kConverted;
 }
 
 }  // namespace

@@ -49,24 +49,73 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
 }
 
 // Whether a code point past ASCII needs no more than the mapping's say about its validity: not a
-// joiner (CheckJoiners looks at its neighbours), not right-to-left (then the Bidi rule applies to
-// every label of the domain), not U+FFFD (the mapping's mark of a disallowed code point), and not
-// a combining mark at the label's start.
-enum class Point { kQuick, kNotQuick, kRightToLeft };
+// joiner (CheckJoiners looks at its neighbours), not U+FFFD (the mapping's mark of a disallowed
+// code point), and not a combining mark at the label's start.
+bool is_quick_code_point(char32_t c, bool first) {
+  if (c == 0x200C || c == 0x200D || c == 0xFFFD) return false;
+  return !(first && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0);
+}
 
-Point classify(char32_t c, bool first) {
-  if (c == 0x200C || c == 0x200D || c == 0xFFFD) return Point::kNotQuick;
-  const auto point = static_cast<UChar32>(c);
-  const UCharDirection direction = u_charDirection(point);
-  if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER) {
-    return Point::kRightToLeft;
+// The Bidi rule over a label's bidi classes, gathered as they come: the first class, the last
+// one that is not NSM, and the set of all.
+class DirectionTally {
+ public:
+  void add(UCharDirection direction) {
+    if (count_++ == 0) first_ = direction;
+    seen_ |= U_MASK(direction);
+    if (direction != U_DIR_NON_SPACING_MARK) last_ = direction;
   }
-  return first && (U_GET_GC_MASK(point) & U_GC_M_MASK) != 0 ? Point::kNotQuick : Point::kQuick;
+
+  LabelDirection result() const {
+    constexpr std::uint32_t kRightToLeft =
+        U_MASK(U_RIGHT_TO_LEFT) | U_MASK(U_RIGHT_TO_LEFT_ARABIC) | U_MASK(U_ARABIC_NUMBER);
+    constexpr std::uint32_t kShared = U_MASK(U_EUROPEAN_NUMBER) | U_MASK(U_EUROPEAN_NUMBER_SEPARATOR) |
+                                      U_MASK(U_COMMON_NUMBER_SEPARATOR) |
+                                      U_MASK(U_EUROPEAN_NUMBER_TERMINATOR) | U_MASK(U_OTHER_NEUTRAL) |
+                                      U_MASK(U_BOUNDARY_NEUTRAL) | U_MASK(U_DIR_NON_SPACING_MARK);
+    LabelDirection direction;
+    direction.right_to_left = (seen_ & kRightToLeft) != 0;
+    if (count_ == 0 || last_ == U_CHAR_DIRECTION_COUNT) return direction;
+    const std::uint32_t last = U_MASK(last_);
+    if (first_ == U_RIGHT_TO_LEFT || first_ == U_RIGHT_TO_LEFT_ARABIC) {
+      // Rules 2 to 4: right-to-left classes, numbers and neutrals; the end strong or a number;
+      // not both kinds of number.
+      const std::uint32_t allowed = kShared | kRightToLeft;
+      const bool both_numbers =
+          (seen_ & U_MASK(U_EUROPEAN_NUMBER)) != 0 && (seen_ & U_MASK(U_ARABIC_NUMBER)) != 0;
+      direction.meets_bidi_rule = (seen_ & ~allowed) == 0 && !both_numbers &&
+                                  (last & (kRightToLeft | U_MASK(U_EUROPEAN_NUMBER))) != 0;
+    } else if (first_ == U_LEFT_TO_RIGHT) {
+      // Rules 5 and 6: left-to-right classes, numbers and neutrals; the end L or EN.
+      const std::uint32_t allowed = kShared | U_MASK(U_LEFT_TO_RIGHT);
+      direction.meets_bidi_rule =
+          (seen_ & ~allowed) == 0 && (last & (U_MASK(U_LEFT_TO_RIGHT) | U_MASK(U_EUROPEAN_NUMBER))) != 0;
+    }
+    return direction;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  UCharDirection first_ = U_CHAR_DIRECTION_COUNT;
+  UCharDirection last_ = U_CHAR_DIRECTION_COUNT;
+  std::uint32_t seen_ = 0;
+};
+
+UCharDirection ascii_direction(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return U_LEFT_TO_RIGHT;
+  if (c >= '0' && c <= '9') return U_EUROPEAN_NUMBER;
+  return u_charDirection(c);
 }
 
 }  // namespace
 
-QuickLabel quick_label_to_ascii(std::string_view label, std::string& out) {
+LabelDirection ascii_label_direction(std::string_view label) {
+  DirectionTally tally;
+  for (const unsigned char c : label) tally.add(ascii_direction(c));
+  return tally.result();
+}
+
+QuickLabel quick_label_to_ascii(std::string_view label, std::string& out, LabelDirection& direction) {
   const UNormalizer2* mapping = uts46_mapping();
   if (mapping == nullptr) return QuickLabel::kNotQuick;
   std::array<char32_t, kMaxQuickCodePoints> points;
@@ -74,20 +123,15 @@ QuickLabel quick_label_to_ascii(std::string_view label, std::string& out) {
   std::size_t count = 0;
   int32_t units = 0;
   bool beyond_ascii = false;
+  DirectionTally tally;
   for (std::size_t i = 0; i < label.size();) {
     if (count == points.size()) return QuickLabel::kNotQuick;
     const auto byte = static_cast<unsigned char>(label[i]);
     char32_t c = byte;
     if (byte >= 0x80) {
       c = next_code_point(label, i);
-      switch (classify(c, count == 0)) {
-        case Point::kQuick:
-          break;
-        case Point::kNotQuick:
-          return QuickLabel::kNotQuick;
-        case Point::kRightToLeft:
-          return QuickLabel::kRightToLeft;
-      }
+      if (!is_quick_code_point(c, count == 0)) return QuickLabel::kNotQuick;
+      tally.add(u_charDirection(static_cast<UChar32>(c)));
       beyond_ascii = true;
     } else {
       // UTS #46 lowercases ASCII letters; other ASCII than letters, digits and "-" is rare in a
@@ -97,6 +141,7 @@ QuickLabel quick_label_to_ascii(std::string_view label, std::string& out) {
       } else if (!((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-')) {
         return QuickLabel::kNotQuick;
       }
+      tally.add(ascii_direction(byte));
       ++i;
     }
     points[count++] = c;
@@ -115,6 +160,7 @@ QuickLabel quick_label_to_ascii(std::string_view label, std::string& out) {
     out.resize(start);
     return QuickLabel::kNotQuick;
   }
+  direction = tally.result();
   return QuickLabel::kConverted;
 }
 

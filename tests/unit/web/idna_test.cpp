@@ -51,6 +51,8 @@ TEST(Idna, CommonLabelsTakeTheQuickWayAndTheRestGoToIcu) {
     const char* label;
     QuickLabel way;
     const char* ascii;  // for the quick ones
+    bool right_to_left = false;
+    bool meets_bidi_rule = true;
   } cases[] = {
       {"m\xC3\xBCnchen", QuickLabel::kConverted, "xn--mnchen-3ya"},
       {"M\xC3\xBCNCHEN", QuickLabel::kConverted, "xn--mnchen-3ya"},      // ASCII letters lowercased
@@ -64,14 +66,27 @@ TEST(Idna, CommonLabelsTakeTheQuickWayAndTheRestGoToIcu) {
       {"\xEF\xBD\x81\xC3\xBC", QuickLabel::kNotQuick, ""},             // full-width a
       {"xn--\xC3\xBC", QuickLabel::kNotQuick, ""},                     // "xn--" is decoded by ICU
       {"a_\xC3\xBC", QuickLabel::kNotQuick, ""},                       // ASCII beyond letters, digits, "-"
-      {"\xD7\x90\xD7\x91", QuickLabel::kRightToLeft, ""},              // Hebrew
-      {"\xD9\xA1", QuickLabel::kRightToLeft, ""},                      // an Arabic-Indic digit
+      {"\xD7\x90\xD7\x91", QuickLabel::kConverted, "xn--4dbc", true},          // Hebrew
+      {"\xD7\x90" "1", QuickLabel::kConverted, "xn--1-zhc", true},             // ends in a number
+      {"1\xD7\x90", QuickLabel::kConverted, "xn--1-0hc", true, false},         // starts with one
+      {"\xD9\xA1", QuickLabel::kConverted, "xn--9hb", true, false},            // an Arabic-Indic digit alone
+      {"a\xD7\x90", QuickLabel::kConverted, "xn--a-0hc", true, false},         // left-to-right first
+      {"\xC3\xBC" "1", QuickLabel::kConverted, "xn--1-dha"},                   // left-to-right, ends in EN
   };
   for (const auto& c : cases) {
     std::string out = "keep.";
-    EXPECT_EQ(quick_label_to_ascii(c.label, out), c.way) << c.label;
+    LabelDirection direction;
+    EXPECT_EQ(quick_label_to_ascii(c.label, out, direction), c.way) << c.label;
     EXPECT_EQ(out, c.way == QuickLabel::kConverted ? std::string("keep.") + c.ascii : "keep.") << c.label;
-    EXPECT_EQ(difference(c.label), "");
+    if (c.way == QuickLabel::kConverted) {
+      EXPECT_EQ(direction.right_to_left, c.right_to_left) << c.label;
+      EXPECT_EQ(direction.meets_bidi_rule, c.meets_bidi_rule) << c.label;
+    }
+    // Alone, and in a domain whose other labels must then meet the rule too.
+    for (const std::string& domain : {std::string(c.label), std::string(c.label) + ".com", "www." + std::string(c.label),
+                                      std::string(c.label) + ".1com", std::string(c.label) + ".\xD7\x90\xD7\x91"}) {
+      EXPECT_EQ(difference(domain), "");
+    }
   }
 }
 
@@ -86,7 +101,13 @@ TEST(Idna, EveryCodePointTheQuickWayTakesAgreesWithIcu) {
       append_utf8(label, c);
       if (form == 2) append_utf8(label, 0x301);
       std::string out;
-      if (quick_label_to_ascii(label, out) != QuickLabel::kConverted) continue;
+      LabelDirection direction;
+      if (quick_label_to_ascii(label, out, direction) != QuickLabel::kConverted) continue;
+      // A right-to-left label alone is a Bidi domain: the whole answer depends on the rule.
+      if (direction.right_to_left && !direction.meets_bidi_rule) {
+        ASSERT_FALSE(domain_to_ascii_whole_pass(label).ok()) << "U+" << std::hex << static_cast<unsigned>(c);
+        continue;
+      }
       ++quick;
       const auto icu = domain_to_ascii_whole_pass(label);
       ASSERT_TRUE(icu.ok()) << "U+" << std::hex << static_cast<unsigned>(c) << " form " << form << ": " << icu.error();
