@@ -29,8 +29,13 @@ TEST(RuntimeTest, TasksSpawnedFromTheLoopRunOnAWorkerAfterSpawnReturned) {
     loop_thread = std::this_thread::get_id();
     std::lock_guard lock(spawning);
     spawn_task([&] {
-      std::lock_guard wait_for_spawner(spawning);
-      seen.set_value({spawn_returned, on_worker_thread(), std::this_thread::get_id()});
+      bool returned = false;
+      {
+        std::lock_guard wait_for_spawner(spawning);
+        returned = spawn_returned;
+      }
+      // The mutex is released first: once the answer is in, the test's locals may be gone.
+      seen.set_value({returned, on_worker_thread(), std::this_thread::get_id()});
     });
     spawn_returned = true;
   });
