@@ -43,13 +43,13 @@ gbench() {
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log"
 }
 gbench base64 "$build/bench/base64/base64_bench" --benchmark_filter='BM_(OpenSsl)?Encode/'
-gbench url "$build/bench/url/url_bench" --benchmark_filter='BM_(Wpt|Corpus|DistinctIdn)_(Brenvo|Ada)/'
+gbench url "$build/bench/url/url_bench" --benchmark_filter='BM_(Wpt|Corpus|DistinctIdn|DistinctLabelIdn)_(Brenvo|Ada)/'
 gbench watch "$build/bench/watch/watch_bench" --benchmark_filter='BM_(ScanWatchFolder|FindPrintf)(/|$)'
 gbench save "$build/bench/save/save_bench" --benchmark_filter='BM_(SaveToDownloads|PlainWrite)/'
 
 # The real program under Xvfb, beside its peers.
 echo "== invoke" >&2
-"${pin[@]}" node "$root/bench/invoke/invoke.mjs" "$build/brenvo" "$build/bench/invoke/bench_channel_echo" 1000 "$rounds" --json \
+"${pin[@]}" node "$root/bench/invoke/invoke.mjs" "$build/brenvo" "$build/bench/invoke/bench_channel_echo" 4000 "$rounds" --json \
   >"$results/invoke.json"
 echo "== startup" >&2
 "${pin[@]}" node "$root/bench/startup/startup.mjs" "$build/brenvo" "$build/bench/startup/bench_bare_webengine" "$rounds" --json \

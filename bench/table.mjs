@@ -1,6 +1,7 @@
 // Prints the one table of bench/run.sh from the results folder it fills: for every measure, our
 // figure, the peer's, their ratio (ours / peer, median of the rounds' ratios) with its spread
-// (the lowest and highest round), the goal, and whether it is met.
+// (the lowest and highest round), the goal, and whether it is met: "met" when every round meets
+// it, "NOT met" when none does, "unclear" when the spread crosses it.
 // Usage: node table.mjs RESULTS_FOLDER
 
 import { existsSync, readFileSync } from 'node:fs';
@@ -37,15 +38,23 @@ function repetitions(result, name, { clock = 'real', per } = {}) {
 }
 
 const rows = [];
-// `ours` and `peer` are lists of per-round figures (paired by round for the ratio's spread).
-function row(measure, ours, peer, unit, goal, { note = '', format = (v) => v.toFixed(1) } = {}) {
+// The verdict on a goal from the rounds' ratios: a spread that crosses the goal cannot tell.
+function verdict(goal, ratios) {
+  const meeting = ratios.filter((r) => goal.test(r)).length;
+  if (meeting === ratios.length) return 'met';
+  return meeting === 0 ? 'NOT met' : 'unclear';
+}
+
+// `ours` and `peer` are lists of per-round figures (paired by round for the ratio's spread);
+// `ratios`, where given, are the rounds' ratios as the benchmark paired them itself.
+function row(measure, ours, peer, unit, goal, { note = '', format = (v) => v.toFixed(1), ratios: given } = {}) {
   if (!ours.length || !peer.length) {
     rows.push({ measure, ours: 'n/a', peer: 'n/a', ratio: 'n/a', goal: goal.text, met: '?', note: note || 'no result' });
     return;
   }
   const n = Math.min(ours.length, peer.length);
-  const ratios = [];
-  for (let i = 0; i < n; i++) ratios.push(ours[i] / peer[i]);
+  const ratios = given?.length ? given : [];
+  if (!given?.length) for (let i = 0; i < n; i++) ratios.push(ours[i] / peer[i]);
   const r = median(ratios);
   rows.push({
     measure,
@@ -53,7 +62,7 @@ function row(measure, ours, peer, unit, goal, { note = '', format = (v) => v.toF
     peer: `${format(median(peer))} ${unit}`,
     ratio: `${r.toFixed(2)} (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`,
     goal: goal.text,
-    met: goal.test(r, median(ours)) ? 'met' : 'NOT met',
+    met: verdict(goal, ratios),
     note,
   });
 }
@@ -99,12 +108,17 @@ row('whole-tree PSS 5 s after load', pss('brenvo'), pss('chromium'), 'MiB', atMo
 // ---- command round trips ----
 const invoke = load('invoke.json');
 const f3 = { format: (v) => v.toFixed(3) };
-row('round trip, own command', invoke?.own ?? [], invoke?.echo ?? [], 'ms', atMost(1.1), { ...f3, note: 'peer: bare QWebChannel echo' });
-row('round trip, shell command', invoke?.shell ?? [], invoke?.echo ?? [], 'ms', atMost(1.03), { ...f3, note: 'peer: bare QWebChannel echo' });
+const batches = invoke?.batch ? `; batches of ${invoke.batch} calls, ${invoke.calls_per_round} a round` : '';
+row('round trip, own command', invoke?.own ?? [], invoke?.echo ?? [], 'ms', atMost(1.1),
+    { ...f3, ratios: invoke?.own_ratios, note: `peer: bare QWebChannel echo${batches}` });
+row('round trip, shell command', invoke?.shell ?? [], invoke?.echo ?? [], 'ms', atMost(1.03),
+    { ...f3, ratios: invoke?.shell_ratios, note: `peer: bare QWebChannel echo${batches}` });
 
 // ---- URL parsing against ada ----
 const url = load('url.json');
-for (const [set, label] of [['Wpt', 'WPT inputs'], ['Corpus', '100k corpus'], ['DistinctIdn', '10k distinct IDN hosts']]) {
+for (const [set, label] of [['Wpt', 'WPT inputs'], ['Corpus', '100k corpus'],
+                            ['DistinctIdn', '10k IDN hosts, 6 shared labels'],
+                            ['DistinctLabelIdn', '10k IDN hosts, a new label each']]) {
   const per = { clock: 'cpu', per: 'urls' };
   const ada = url?.benchmarks.find((b) => b.name.startsWith(`BM_${set}_Ada/`) && b.run_type === 'iteration');
   const mismatches = ada ? ada.mismatches : undefined;
@@ -137,4 +151,5 @@ if (cores) console.log(`${cores}\n`);
 console.log(line(headers));
 console.log('|' + columns.map((c) => '-'.repeat(widths[c] + 2)).join('|') + '|');
 for (const r of rows) console.log(line(r));
-console.log('\nratio = ours / peer (times, lower is better), the median over the rounds; spread = lowest–highest round.');
+console.log('\nratio = ours / peer (times, lower is better), the median over the rounds; spread = lowest–highest round;' +
+            '\nmet = every round meets the goal, NOT met = none does, unclear = the spread crosses the goal.');

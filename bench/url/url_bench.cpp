@@ -52,6 +52,11 @@ const std::vector<std::string>& idn_corpus() {
   return inputs;
 }
 
+const std::vector<std::string>& distinct_label_corpus() {
+  static const std::vector<std::string> inputs = brenvo::bench::distinct_label_idn_corpus(kCorpusSize / 10);
+  return inputs;
+}
+
 void set_url_count(benchmark::State& state, std::size_t count, std::size_t rejected = 0) {
   state.counters["urls"] = static_cast<double>(count);
   state.counters["rejected"] = static_cast<double>(rejected);
@@ -227,6 +232,10 @@ void BM_DistinctIdn_Brenvo(benchmark::State& state) { parse_all_brenvo<idn_corpu
 void BM_DistinctIdn_Ada(benchmark::State& state) { parse_all_ada<idn_corpus>(state); }
 void BM_DistinctIdn_QUrl(benchmark::State& state) { parse_all_qurl<idn_corpus>(state); }
 void BM_DistinctIdn_Curl(benchmark::State& state) { parse_all_curl<idn_corpus>(state); }
+void BM_DistinctLabelIdn_Brenvo(benchmark::State& state) { parse_all_brenvo<distinct_label_corpus>(state); }
+void BM_DistinctLabelIdn_Ada(benchmark::State& state) { parse_all_ada<distinct_label_corpus>(state); }
+void BM_DistinctLabelIdn_QUrl(benchmark::State& state) { parse_all_qurl<distinct_label_corpus>(state); }
+void BM_DistinctLabelIdn_Curl(benchmark::State& state) { parse_all_curl<distinct_label_corpus>(state); }
 
 // ---- one page-pattern test per parsed URL of the corpus (the access check's URL work) ----
 
@@ -344,6 +353,10 @@ BENCHMARK(BM_DistinctIdn_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_Ada)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_DistinctIdn_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctLabelIdn_Brenvo)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctLabelIdn_Ada)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctLabelIdn_QUrl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DistinctLabelIdn_Curl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Corpus_PagePatternTest)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Prints the usual table, then nanoseconds per URL and each library's time over parse_url's.
@@ -370,7 +383,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void print_summary() const {
     std::printf("\n%-28s %12s %10s  (CPU time, best of the repetitions)\n", "benchmark", "ns per URL",
                 "vs brenvo");
-    for (const char* set : {"Wpt", "Corpus", "DistinctIdn"}) {
+    for (const char* set : {"Wpt", "Corpus", "DistinctIdn", "DistinctLabelIdn"}) {
       const std::string ours = std::string("BM_") + set + "_Brenvo";
       const auto base = ns_per_url_.find(ours);
       for (const char* library : {"Brenvo", "Ada", "QUrl", "Curl"}) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,6 +108,120 @@ std::vector<std::string> distinct_idn_corpus(std::size_t count, unsigned seed) {
   for (std::size_t i = 0; i < count; ++i) {
     corpus.push_back("https://shop" + std::to_string(i) + "." + bases[random() % std::size(bases)] +
                      "/app/item/" + std::to_string(random() % 100000) + "?ref=mail");
+  }
+  return corpus;
+}
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The letters a label of one writing system is made of: lower-case or caseless letters as
+// names are written (in NFC), and for some the marks that follow a letter.
+struct Script {
+  int weight;  // out of the sum of all weights
+  std::u32string letters;
+  std::u32string marks;  // each may follow a letter
+  bool with_ascii;       // mixed with ASCII letters, as Latin names with accents are
+};
+
+const std::vector<Script>& scripts() {
+  static const std::vector<Script> all = {
+      // Latin with accents among ASCII letters
+      {30, U"àáâãäåæçèéêëìíîï"
+           U"ñòóôõöøùúûüýÿćčđ"
+           U"ęěłńňőřśšţťůűźżžß",
+       U"", true},
+      // Cyrillic
+      {15, U"абвгдежзийклмноп"
+           U"рстуфхцчшщъыьэюя"
+           U"ёіїє",
+       U"", false},
+      // Greek
+      {5, U"αβγδεζηθικλμνξοπ"
+          U"ρστυφχψωάέήίόύώς",
+       U"", false},
+      // CJK ideographs (a common range), kana, Hangul syllables
+      {15, U"", U"", false},
+      {10, U"あいうえおかきくけこさしすせそた"
+           U"アイウエオカキクケコサシスセソー",
+       U"", false},
+      {5, U"", U"", false},
+      // Devanagari and Thai: letters with the vowel signs that follow them
+      {4, U"कखगघचजटडतदनपबमयर"
+          U"लवशसह",
+       U"ािीुेो", false},
+      {4, U"กขคงจชดตทนบปพมยร"
+          U"ลวสหอ",
+       U"ัิีุ", false},
+      // Arabic and Hebrew: right-to-left labels
+      {7, U"ابتثجحخدذرزسشصضط"
+          U"ظعغفقكلمنهوي",
+       U"", false},
+      {5, U"אבגדהוזחטיכלמנסע"
+          U"פצקרשת",
+       U"", false},
+  };
+  return all;
+}
+
+}  // namespace
+
+std::vector<std::string> distinct_label_idn_corpus(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  const auto below = [&](std::size_t limit) { return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random); };
+  int total_weight = 0;
+  for (const Script& script : scripts()) total_weight += script.weight;
+  const char* const tlds[] = {"com", "de", "jp", "ru", "fr", "cn", "kr", "in", "eg", "il", "org", "net"};
+  const char* const ascii_letters = "abcdefghijklmnopqrstuvwxyz";
+  std::set<std::string> labels;
+  std::vector<std::string> corpus;
+  corpus.reserve(count);
+  while (corpus.size() < count) {
+    int pick = static_cast<int>(below(static_cast<std::size_t>(total_weight)));
+    std::size_t chosen = 0;
+    while (pick >= scripts()[chosen].weight) pick -= scripts()[chosen++].weight;
+    const Script& script = scripts()[chosen];
+    const std::size_t length = 3 + below(8);
+    std::string label;
+    bool beyond_ascii = false;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (script.with_ascii && below(3) != 0) {
+        label += ascii_letters[below(26)];
+        continue;
+      }
+      beyond_ascii = true;
+      if (chosen == 3) {
+        append_utf8(label, static_cast<char32_t>(0x4E00 + below(0x9FA5 - 0x4E00)));  // CJK ideographs
+      } else if (chosen == 5) {
+        append_utf8(label, static_cast<char32_t>(0xAC00 + below(11172)));  // Hangul syllables
+      } else {
+        append_utf8(label, script.letters[below(script.letters.size())]);
+        if (!script.marks.empty() && below(2) == 0) append_utf8(label, script.marks[below(script.marks.size())]);
+      }
+    }
+    if (!beyond_ascii || !labels.insert(label).second) continue;
+    std::string url = "https://";
+    if (below(4) == 0) url += "www.";
+    url += label + "." + tlds[below(std::size(tlds))] + "/app/item/" + std::to_string(below(100000));
+    if (below(2) == 0) url += "?ref=mail";
+    corpus.push_back(std::move(url));
   }
   return corpus;
 }

@@ -21,8 +21,14 @@ std::vector<UrlInput> wpt_inputs();
 // dot segments, mailto links. The same seed gives the same corpus.
 std::vector<std::string> generated_corpus(std::size_t count, unsigned seed = 20261216);
 
-// `count` https addresses whose hosts are all different internationalised domain names, so no
-// host conversion can be remembered from an earlier address.
+// `count` https addresses whose hosts are all different internationalised domain names; they
+// share six non-ASCII labels, so most label conversions can be remembered from an earlier address.
 std::vector<std::string> distinct_idn_corpus(std::size_t count, unsigned seed = 20261216);
+
+// `count` https addresses each with a non-ASCII label no other address has: names in Latin with
+// accents, Cyrillic, Greek, CJK, kana, Hangul, Devanagari, Thai, Arabic and Hebrew (in the
+// shares the weights of url_corpus.cpp give), under an ASCII top-level domain. No conversion
+// can be remembered from an earlier address.
+std::vector<std::string> distinct_label_idn_corpus(std::size_t count, unsigned seed = 20261216);
 
 }  // namespace brenvo::bench

@@ -1,6 +1,7 @@
 #include "main/setup.h"
 
 #include <memory>
+#include <utility>
 
 #include "context/config.h"
 #include "main/engine_requests.h"
@@ -15,6 +16,15 @@
 
 namespace brenvo {
 namespace {
+
+// Once the first page has loaded, on a worker: the registration reads the desktop's lists and may
+// write a file and start a program, none of which the first page needs. A failed registration
+// does not stop the program.
+void register_link_schemes(shell::AppHandle& app) {
+  if (auto deep_links = app.lookup_managed_state<shell::DeepLinkService>()) {
+    shell::spawn_task([deep_links = std::move(deep_links)] { (void)deep_links->register_schemes(); });
+  }
+}
 
 shell::WebViewWindowSpec main_window_spec(shell::AppHandle& app, const web::Url& address,
                                           const SetupCapture& capture) {
@@ -35,9 +45,13 @@ shell::WebViewWindowSpec main_window_spec(shell::AppHandle& app, const web::Url&
   };
   spec.on_print = [&app](const shell::WindowRef& main) { return on_main_print(app, main); };
   auto title_bar = std::make_shared<const std::string>(capture.title_bar_script);
-  spec.on_page_load = [&app, title_bar](const shell::WindowRef& webview, shell::PageLoadEvent event,
-                                        const std::string&) {
+  auto first_load_done = std::make_shared<bool>(false);
+  spec.on_page_load = [&app, title_bar, first_load_done](const shell::WindowRef& webview,
+                                                         shell::PageLoadEvent event, const std::string&) {
     on_main_page_load(app, *title_bar, webview, event);
+    if (event == shell::PageLoadEvent::Finished && !std::exchange(*first_load_done, true)) {
+      register_link_schemes(app);
+    }
   };
   return spec;
 }
@@ -86,11 +100,6 @@ Status setup_app(shell::AppHandle& app, const SetupCapture& capture, const Fatal
                        [&app](const std::string& payload) { on_deep_link_urls(app, payload); });
   route_launch_urls(app);
 
-  // On a worker: it writes a file and starts a program, which need not hold up the first page. A
-  // failed registration does not stop the program.
-  if (auto deep_links = app.lookup_managed_state<shell::DeepLinkService>()) {
-    shell::spawn_task([deep_links = std::move(deep_links)] { (void)deep_links->register_schemes(); });
-  }
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -19,6 +20,13 @@ namespace brenvo::shell {
 namespace {
 
 thread_local bool t_on_worker = false;
+std::atomic<unsigned long> g_pool_memory_returns{0};
+
+// The pool's trim: return_free_memory, counted.
+void pool_return_free_memory() {
+  g_pool_memory_returns.fetch_add(1, std::memory_order_relaxed);
+  return_free_memory();
+}
 
 // The cores this process may run on (its affinity, where the system tells it).
 unsigned usable_cores() {
@@ -31,7 +39,8 @@ unsigned usable_cores() {
 
 // Each worker thread allocates from an arena of its own, and the allocator keeps what a burst of
 // tasks freed there (large answers above all) for later use; once the pool has gone quiet, that
-// memory is better returned (return_free_memory).
+// memory is better returned (return_free_memory). Quiet means no task for kQuietBeforeTrim
+// after the last one: a trim walks every arena, which calls in a row should not pay for.
 //
 // The worker pool. Command tasks block their worker for as long as they take (a dialog holds one
 // until the user closes it), so the pool grows whenever a task arrives and no worker is free,
@@ -44,9 +53,9 @@ class WorkerPool {
   static constexpr unsigned kKeptWorkers = 4;
   static constexpr unsigned kMaxWorkers = 64;
   static constexpr auto kIdleLifetime = std::chrono::seconds(30);
-  // After this many tasks, the worker that leaves the pool idle returns the free memory at once;
-  // fewer are trimmed after kIdleLifetime of quiet. A single call now and then costs no trim.
-  static constexpr unsigned kTasksBeforeTrim = 32;
+  // How long the pool stays without a task, after some, before it returns the free memory: far
+  // longer than the gaps between the calls of a run, short beside the memory's time in a snapshot.
+  static constexpr auto kQuietBeforeTrim = std::chrono::seconds(1);
   // A worker that has just finished a task looks for the next one this long before it sleeps:
   // calls come in runs (a page's start, a list it walks), and a worker that is still awake takes
   // the next one without the system waking a thread for it. Only where the process has cores to
@@ -82,6 +91,7 @@ class WorkerPool {
  private:
   void run() {
     t_on_worker = true;
+    const auto has_task = [this] { return !tasks_.empty(); };
     std::unique_lock lock(mutex_);
     for (;;) {
       ++idle_;
@@ -90,35 +100,40 @@ class WorkerPool {
         stay_awake();
         lock.lock();
       }
-      const bool woken = ready_.wait_for(lock, kIdleLifetime, [this] { return !tasks_.empty(); });
-      --idle_;
-      if (!woken && tasks_since_trim_ > 0) {
-        // Quiet for a while after some work: what was freed since, answers released late on
-        // other threads included, goes back.
-        tasks_since_trim_ = 0;
-        lock.unlock();
-        return_free_memory();
-        lock.lock();
+      bool woken = true;
+      if (tasks_.empty() && trim_due_ && !watching_for_quiet_) {
+        // One idle worker at a time waits out the quiet after some work, then trims; what was
+        // freed since, answers released late on other threads included, goes back.
+        watching_for_quiet_ = true;
+        for (;;) {
+          const std::uint64_t taken = tasks_taken_;
+          woken = ready_.wait_for(lock, kQuietBeforeTrim, has_task);
+          if (woken) break;
+          // Another worker took a task meanwhile: the quiet starts again.
+          if (tasks_taken_ != taken) continue;
+          trim_due_ = false;
+          lock.unlock();
+          pool_return_free_memory();
+          lock.lock();
+          break;
+        }
+        watching_for_quiet_ = false;
       }
+      if (tasks_.empty()) woken = ready_.wait_for(lock, kIdleLifetime, has_task);
+      --idle_;
       if (!woken && workers_ > kKeptWorkers) break;
       if (tasks_.empty()) continue;
 
       std::function<void()> task = std::move(tasks_.front());
       tasks_.pop_front();
+      ++tasks_taken_;
       queued_.store(tasks_.size(), std::memory_order_release);
       lock.unlock();
       run_one(task);
       // The task and what it holds are released before the worker waits for the next one.
       task = nullptr;
       lock.lock();
-      ++tasks_since_trim_;
-      // The last busy worker, with nothing queued: a burst is over.
-      if (tasks_.empty() && idle_ + 1 == workers_ && tasks_since_trim_ >= kTasksBeforeTrim) {
-        tasks_since_trim_ = 0;
-        lock.unlock();
-        return_free_memory();
-        lock.lock();
-      }
+      trim_due_ = true;
     }
     --workers_;
   }
@@ -150,7 +165,9 @@ class WorkerPool {
   std::atomic<std::size_t> queued_{0};  // tasks_.size(), read without the lock
   unsigned workers_ = 0;
   unsigned idle_ = 0;
-  unsigned tasks_since_trim_ = 0;
+  std::uint64_t tasks_taken_ = 0;
+  bool trim_due_ = false;           // a task has run since the last trim
+  bool watching_for_quiet_ = false;  // an idle worker waits for the quiet that makes it trim
 };
 
 WorkerPool& pool() {
@@ -163,6 +180,8 @@ WorkerPool& pool() {
 void spawn_task(std::function<void()> task) { pool().post(std::move(task)); }
 
 bool on_worker_thread() { return t_on_worker; }
+
+unsigned long pool_memory_returns() { return g_pool_memory_returns.load(std::memory_order_relaxed); }
 
 void return_free_memory() {
 #if defined(__GLIBC__)

@@ -17,4 +17,8 @@ bool on_worker_thread();
 // for later use). Any thread; it walks every arena, so for after a burst, not for every call.
 void return_free_memory();
 
+// How many times the worker pool has given the free memory back after its tasks (a count for
+// tests and diagnostics).
+unsigned long pool_memory_returns();
+
 }  // namespace brenvo::shell

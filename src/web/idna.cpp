@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "web/idna_label.h"
 #include "web/punycode.h"
 
 namespace brenvo::web {
@@ -155,7 +156,8 @@ AsciiLabel classify_ascii_label(std::string_view label) {
 enum class LabelwiseOutcome { kConverted, kInvalid, kNeedsWholeDomain };
 
 // UTS #46 one label at a time: the ASCII labels are lowercased here, each other label is converted
-// on its own (and remembered on its own, so hosts that share a label share the work). That gives
+// on its own, the common ones by quick_label_to_ascii, the rest by ICU (and remembered on its own,
+// so hosts that share a label share the work). That gives
 // what a pass over the whole domain gives as long as no label is right-to-left: mapping and
 // normalisation never reach across a ".", and of the validity checks only the Bidi rule looks
 // beyond its label (once one label is right-to-left, every label must pass it). So a right-to-left
@@ -163,27 +165,41 @@ enum class LabelwiseOutcome { kConverted, kInvalid, kNeedsWholeDomain };
 // through one pass instead.
 LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
   std::string_view rest = domain;
+  // The Bidi rule: once a label is right-to-left, every label must meet it. A domain where one
+  // does not goes through ICU's pass as a whole, which gives its answer.
+  bool bidi_domain = false;
+  bool all_meet_bidi_rule = true;
   while (true) {
     const std::size_t dot = rest.find('.');
     const std::string_view label = rest.substr(0, dot);
     switch (classify_ascii_label(label)) {
       case AsciiLabel::kPlain:
         for (unsigned char c : label) out.push_back(to_ascii_lower(c));
+        all_meet_bidi_rule = all_meet_bidi_rule && ascii_label_direction(label).meets_bidi_rule;
         break;
       case AsciiLabel::kOther:
         return LabelwiseOutcome::kNeedsWholeDomain;
       case AsciiLabel::kNo: {
+        LabelDirection direction;
+        if (quick_label_to_ascii(label, out, direction) == QuickLabel::kConverted) {
+          bidi_domain = bidi_domain || direction.right_to_left;
+          all_meet_bidi_rule = all_meet_bidi_rule && direction.meets_bidi_rule;
+          break;
+        }
         const Conversion* conversion = cached_unicode_to_ascii(label);
         if (conversion == nullptr) return LabelwiseOutcome::kInvalid;
         if (conversion->right_to_left) return LabelwiseOutcome::kNeedsWholeDomain;
+        // Converted by ICU, so not right-to-left; whether it meets the rule is ICU's to say.
+        all_meet_bidi_rule = false;
         out += conversion->ascii;
         break;
       }
     }
-    if (dot == std::string_view::npos) return LabelwiseOutcome::kConverted;
+    if (dot == std::string_view::npos) break;
     out.push_back('.');
     rest.remove_prefix(dot + 1);
   }
+  return bidi_domain && !all_meet_bidi_rule ? LabelwiseOutcome::kNeedsWholeDomain : LabelwiseOutcome::kConverted;
 }
 
 }  // namespace
@@ -192,6 +208,30 @@ LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
 // (the strict run) only report a validation error and are skipped, step 3 is for beStrict, and steps 4 to 9
 // are as written, with the ToASCII pass taken label by label where that gives the same answer and
 // remembered per thread.
+namespace {
+
+Result<std::string> checked_ascii_domain(std::string result) {
+  if (result.empty()) return fail("empty host");
+  for (unsigned char c : result) {
+    if (is_forbidden_domain_code_point(c)) return fail("invalid domain character");
+  }
+  return result;
+}
+
+}  // namespace
+
+Result<std::string> domain_to_ascii_whole_pass(std::string_view domain) {
+  std::string result;
+  bool ascii = true;
+  for (unsigned char c : domain) ascii = ascii && c < 0x80;
+  if (ascii) {
+    for (unsigned char c : domain) result.push_back(to_ascii_lower(c));
+  } else if (!unicode_to_ascii(domain, result)) {
+    return fail("invalid international domain name");
+  }
+  return checked_ascii_domain(std::move(result));
+}
+
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   bool ascii = true;
@@ -214,11 +254,7 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
       }
     }
   }
-  if (result.empty()) return fail("empty host");
-  for (unsigned char c : result) {
-    if (is_forbidden_domain_code_point(c)) return fail("invalid domain character");
-  }
-  return result;
+  return checked_ascii_domain(std::move(result));
 }
 
 }  // namespace brenvo::web

@@ -2,8 +2,9 @@
 
 // Domain to ASCII for the URL host parser: UTS #46 processing through ICU, with the flags the
 // URL parser sets (non-transitional, CheckBidi and CheckJoiners on, CheckHyphens,
-// UseSTD3ASCIIRules and VerifyDnsLength off). ICU sees only the labels that are not plain ASCII,
-// one at a time, unless the domain has a right-to-left label (then the whole domain). Safe from
+// UseSTD3ASCIIRules and VerifyDnsLength off). ICU sees only the labels that are not plain ASCII
+// and that the quick path (idna_label.h) cannot take, one at a time, unless the domain has a
+// right-to-left label (then the whole domain). Safe from
 // any thread: each thread keeps its own few recent conversions.
 
 #include <string>
@@ -17,6 +18,11 @@ namespace brenvo::web {
 // name", "empty host" or "invalid domain character". An ASCII domain is only lowercased, whatever
 // UTS #46 would say about it; that is how browsers treat ASCII hosts.
 Result<std::string> domain_to_ascii(std::string_view domain);
+
+// The same conversion as one ICU pass over the whole domain, without the label-by-label work,
+// the quick labels and the remembered answers: what domain_to_ascii must always agree with (the
+// tests hold it to that).
+Result<std::string> domain_to_ascii_whole_pass(std::string_view domain);
 
 // The code points an opaque host may not hold: https://url.spec.whatwg.org/#forbidden-host-code-point
 constexpr bool is_forbidden_host_code_point(unsigned char c) {

@@ -1,5 +1,6 @@
 #include "web/punycode.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace brenvo::web {
@@ -36,7 +37,56 @@ std::uint32_t adapt(std::uint32_t delta, std::uint32_t points, bool first_time) 
   return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
 }
 
+char digit_text(std::uint32_t digit) {
+  return static_cast<char>(digit < 26 ? 'a' + digit : '0' + (digit - 26));
+}
+
 }  // namespace
+
+// RFC 3492 section 6.3, with its overflow checks; the digits in lower case.
+bool punycode_encode(std::u32string_view input, std::string& out) {
+  const std::size_t start = out.size();
+  for (const char32_t c : input) {
+    if (c < kInitialN) out.push_back(static_cast<char>(c));
+  }
+  const auto basic = static_cast<std::uint32_t>(out.size() - start);
+  if (input.size() > kMaxValue - 1) return false;
+  if (basic > 0) out.push_back('-');
+  std::uint32_t n = kInitialN;
+  std::uint32_t delta = 0;
+  std::uint32_t bias = kInitialBias;
+  std::uint32_t handled = basic;
+  const auto length = static_cast<std::uint32_t>(input.size());
+  // The loops over the label are written without branches on its code points where they can be:
+  // an international label's letters come in no order a branch predictor could learn.
+  while (handled < length) {
+    std::uint32_t next = kMaxValue;
+    for (const char32_t c : input) next = std::min<std::uint32_t>(next, c >= n ? c : kMaxValue);
+    if (next - n > (kMaxValue - delta) / (handled + 1)) return false;
+    delta += (next - n) * (handled + 1);
+    n = next;
+    // A pass adds at most `length` to delta: a delta that near the limit counts as overflowing.
+    if (delta > kMaxValue - length) return false;
+    for (const char32_t c : input) {
+      delta += c < n ? 1 : 0;
+      if (c != n) continue;
+      std::uint32_t q = delta;
+      for (std::uint32_t k = kBase;; k += kBase) {
+        const std::uint32_t t = k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
+        if (q < t) break;
+        out.push_back(digit_text(t + (q - t) % (kBase - t)));
+        q = (q - t) / (kBase - t);
+      }
+      out.push_back(digit_text(q));
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+    }
+    ++delta;
+    ++n;
+  }
+  return true;
+}
 
 // RFC 3492 section 6.2, with its overflow checks.
 std::optional<std::u32string> punycode_decode(std::string_view encoded) {

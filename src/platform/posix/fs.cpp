@@ -124,7 +124,15 @@ FsResult<std::vector<ListingItem>> list_folder_entries(const std::string& folder
 
 FsResult<void> create_folders(const std::string& path) {
   if (has_nul(path) || path.empty()) return Failure{invalid_path_error()};
-  // Make each prefix that ends before a separator, then the whole path.
+  // Mostly the parent is there: one call makes the folder or finds it.
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  if (const int error = errno; error == EEXIST) {
+    if (is_existing_folder(path)) return {};
+    return Failure{fs_error_from_errno(ENOTDIR)};
+  } else if (error != ENOENT) {
+    return Failure{fs_error_from_errno(error)};
+  }
+  // Else make each prefix that ends before a separator, then the whole path.
   std::size_t pos = 0;
   for (;;) {
     pos = path.find('/', pos + 1);

@@ -52,7 +52,6 @@ TEST_F(SetupTest, BuildsMainWithEverySetting) {
   EXPECT_TRUE(main->event_handler);
   EXPECT_TRUE(app.tray());
   EXPECT_EQ(app.app_events_listened(), std::vector<std::string>{"deep-link://new-url"});
-  EXPECT_EQ(app.deep_links().wait_for_registrations(1), 1);
   ASSERT_TRUE(app.lookup_managed_state<MailtoQueue>());
   EXPECT_FALSE(app.lookup_managed_state<MailtoQueue>()->ready());
 }
@@ -63,6 +62,23 @@ TEST_F(SetupTest, ThePageLoadHandlerRunsTheTitleBarScript) {
   app.on_loop(
       [&] { main->spec.on_page_load(main->ref, shell::PageLoadEvent::Finished, "https://brenvohq.com/"); });
   EXPECT_EQ(app.window("main")->scripts, std::vector<std::string>{std::string(kTitleBar)});
+}
+
+// The registration reads the desktop's lists and may start xdg-mime: not while the first page
+// loads, and once per run.
+TEST_F(SetupTest, TheLinkSchemesAreRegisteredOnceTheFirstPageHasLoaded) {
+  ASSERT_TRUE(run_setup().ok());
+  const auto main = app.window("main");
+  const auto load = [&](shell::PageLoadEvent event) {
+    app.on_loop([&] { main->spec.on_page_load(main->ref, event, "https://brenvohq.com/app/"); });
+  };
+  load(shell::PageLoadEvent::Started);
+  EXPECT_EQ(app.deep_links().wait_for_registrations(1), 0) << "registered before the first load";
+  load(shell::PageLoadEvent::Finished);
+  EXPECT_EQ(app.deep_links().wait_for_registrations(1), 1);
+  load(shell::PageLoadEvent::Started);
+  load(shell::PageLoadEvent::Finished);
+  EXPECT_EQ(app.deep_links().wait_for_registrations(2), 1) << "registered again on a later load";
 }
 
 TEST_F(SetupTest, AnInvalidAddressIsFatalBeforeAnyWindowOrTray) {
@@ -151,6 +167,9 @@ TEST_F(SetupTest, DeepLinkAndRegistrationFailuresAreIgnored) {
   app.deep_links().current_urls_failure = "unreadable";
   app.deep_links().register_failure = "no write access";
   EXPECT_TRUE(run_setup().ok());
+  const auto main = app.window("main");
+  app.on_loop(
+      [&] { main->spec.on_page_load(main->ref, shell::PageLoadEvent::Finished, "https://brenvohq.com/app/"); });
   EXPECT_EQ(app.deep_links().wait_for_registrations(1), 1);
 }
 

@@ -29,8 +29,13 @@ TEST(RuntimeTest, TasksSpawnedFromTheLoopRunOnAWorkerAfterSpawnReturned) {
     loop_thread = std::this_thread::get_id();
     std::lock_guard lock(spawning);
     spawn_task([&] {
-      std::lock_guard wait_for_spawner(spawning);
-      seen.set_value({spawn_returned, on_worker_thread(), std::this_thread::get_id()});
+      bool returned = false;
+      {
+        std::lock_guard wait_for_spawner(spawning);
+        returned = spawn_returned;
+      }
+      // The mutex is released first: once the answer is in, the test's locals may be gone.
+      seen.set_value({returned, on_worker_thread(), std::this_thread::get_id()});
     });
     spawn_returned = true;
   });
@@ -89,6 +94,38 @@ TEST(RuntimeTest, AFaultingTaskReleasesWhatItHeldAndTheWorkersGoOn) {
   ASSERT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
   for (int i = 0; i < 1000 && !watch.expired(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(watch.expired());
+}
+
+// Runs `count` tasks one after another, each spawned once the one before has finished: a page
+// making calls in a row.
+void run_in_a_row(int count) {
+  for (int i = 0; i < count; ++i) {
+    std::promise<void> done;
+    spawn_task([&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  }
+}
+
+// Waits until the pool has given memory back more often than `known` times.
+bool memory_returned_since(unsigned long known) {
+  for (int i = 0; i < 10000; ++i) {
+    if (pool_memory_returns() > known) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// Trimming walks every arena: calls in a row pay nothing for it, and the pool gives the memory
+// back once they stop, however few they were.
+TEST(RuntimeTest, MemoryGoesBackWhenThePoolGoesQuietNotDuringARunOfCalls) {
+  // Whatever earlier work left to trim is trimmed first, after a single call.
+  run_in_a_row(1);
+  ASSERT_TRUE(memory_returned_since(pool_memory_returns())) << "a single call's memory was not given back";
+
+  const unsigned long before = pool_memory_returns();
+  run_in_a_row(200);
+  EXPECT_EQ(pool_memory_returns(), before) << "trimmed while the calls went on";
+  EXPECT_TRUE(memory_returned_since(before)) << "not trimmed once the calls stopped";
 }
 
 }  // namespace

@@ -260,6 +260,10 @@ QWebEngineProfile* QtApp::profile() {
   if (profile_) return profile_.get();
   const std::string& identifier = context_->config.identifier;
   // A named profile keeps cookies and storage on disk, so the user stays signed in between runs.
+  // What that costs a start beside an off-the-record window: the engine makes the profile's
+  // folders and syncs its databases (cookies, history, favicons, local and session storage) as
+  // it opens them. Qt 6.4 takes the storage path only after construction, so the named profile
+  // first makes its default folders (<data>/QtWebEngine/brenvo) and writes one file there.
   profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("brenvo"));
   profile_->setPersistentStoragePath(profile_folder(QStandardPaths::GenericDataLocation, identifier));
   profile_->setCachePath(profile_folder(QStandardPaths::GenericCacheLocation, identifier));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 
@@ -39,6 +40,35 @@ Result<std::string> applications_folder() {
   auto home = platform::known_folder_path(platform::KnownFolder::Profile);
   if (!home) return fail("the user's home folder is not known");
   return platform::join_path(platform::join_path(*home, ".local/share"), "applications");
+}
+
+// Larger lists are not read: the tool then runs, as it did before there was a check.
+constexpr std::size_t kMaxMimeAppsListBytes = 1 << 20;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The first desktop id of the first entry for `mime_type` in the "Default Applications" group of
+// a mimeapps.list text (what xdg-mime writes and the desktop reads first); empty when none.
+std::string_view listed_default(std::string_view list, std::string_view mime_type) {
+  bool in_defaults = false;
+  while (!list.empty()) {
+    const std::size_t end = list.find('\n');
+    const std::string_view line = trimmed(list.substr(0, end));
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    if (line.starts_with('[')) {
+      in_defaults = line == "[Default Applications]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!in_defaults || equals == std::string_view::npos || trimmed(line.substr(0, equals)) != mime_type) continue;
+    const std::string_view ids = trimmed(line.substr(equals + 1));
+    return trimmed(ids.substr(0, ids.find(';')));
+  }
+  return {};
 }
 
 std::string running_program_path() {
@@ -197,9 +227,8 @@ void DeepLinks::handle_cli_arguments(const std::vector<std::string>& args) {
   app_.emit_app_event(kDeepLinkEvent, payload);
 }
 
-bool DeepLinks::installed_entry_handles_schemes() const {
-  const auto entry = platform::xdg::installed_entry(platform::xdg::XdgEnvironment::from_process(),
-                                                    platform::xdg::kProgramDesktopId);
+bool DeepLinks::installed_entry_handles_schemes(const platform::xdg::XdgEnvironment& env) const {
+  const auto entry = platform::xdg::installed_entry(env, platform::xdg::kProgramDesktopId);
   if (!entry) return false;
   for (const std::string& scheme : schemes_) {
     if (!entry->declares("x-scheme-handler/" + scheme)) return false;
@@ -211,25 +240,41 @@ Status DeepLinks::register_schemes() {
   if (schemes_.empty()) return {};
   BRENVO_TRY(const std::string folder, applications_folder());
   const std::string path = platform::join_path(folder, kUrlHandlerDesktopFile);
+  const auto env = platform::xdg::XdgEnvironment::from_process();
 
   // An installed program has its package's desktop entry, which handles the schemes: a second,
   // per-user entry would only compete with it, so an earlier one of ours is taken away.
+  // Each step is taken only when what is there differs from what it would leave: most starts
+  // find everything in place and write nothing.
   std::string_view handler = kUrlHandlerDesktopFile;
-  if (installed_entry_handles_schemes()) {
+  if (installed_entry_handles_schemes(env)) {
     handler = platform::xdg::kProgramDesktopId;
     if (auto removed = platform::delete_file(path); !removed && !removed.error().not_found()) {
       return fail("Couldn't remove " + path + ": " + removed.error().message);
     }
   } else {
     BRENVO_TRY(const std::string entry, url_handler_desktop_entry(program_path_, schemes_));
-    if (auto made = platform::create_folders(folder); !made) {
-      return fail("Couldn't create " + folder + ": " + made.error().message);
-    }
-    if (auto written = platform::write_whole_file(path, entry); !written) {
-      return fail("Couldn't write " + path + ": " + written.error().message);
+    if (platform::xdg::read_small_file(path, entry.size() + 1) != entry) {
+      if (auto made = platform::create_folders(folder); !made) {
+        return fail("Couldn't create " + folder + ": " + made.error().message);
+      }
+      if (auto written = platform::write_whole_file(path, entry); !written) {
+        return fail("Couldn't write " + path + ": " + written.error().message);
+      }
     }
   }
 
+  // xdg-mime puts the handler first in the user's list of defaults: when it is first there for
+  // every scheme already, the tool would write the list as it is.
+  const std::string config = platform::xdg::config_home(env);
+  const std::string list = config.empty() ? std::string()
+                                          : platform::xdg::read_small_file(platform::join_path(config, "mimeapps.list"),
+                                                                           kMaxMimeAppsListBytes)
+                                                .value_or(std::string());
+  const bool defaults_current = std::all_of(schemes_.begin(), schemes_.end(), [&](const std::string& scheme) {
+    return listed_default(list, "x-scheme-handler/" + scheme) == handler;
+  });
+  if (defaults_current) return {};
   const auto xdg_mime = find_on_path("xdg-mime");
   if (!xdg_mime) return {};
   std::vector<std::string> command{*xdg_mime, "default", std::string(handler)};

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/posix/xdg/desktop_entries.h"
 #include "shell/app.h"
 #include "shell/command_frame.h"
 #include "shell/platform_services.h"
@@ -42,17 +43,18 @@ class DeepLinks final : public DeepLinkService {
 
   Result<std::optional<std::vector<std::string>>> current_urls() override;
   // Writes the desktop entry to $XDG_DATA_HOME/applications (else ~/.local/share/applications)
-  // and starts xdg-mime, when it is installed, without waiting for it. Where the program's
-  // package entry is installed and declares the schemes, that entry is made the handler instead
-  // and no entry is written (one written by an earlier run is removed). Any thread: start-up
-  // runs it on a worker, off the road to the first page.
+  // unless it already holds that text, and starts xdg-mime, when it is installed, without
+  // waiting for it, unless the desktop's default for every scheme already is that entry. Where
+  // the program's package entry is installed and declares the schemes, that entry is made the
+  // handler instead and no entry is written (one written by an earlier run is removed). Any
+  // thread: start-up runs it on a worker once the first page has loaded.
   Status register_schemes() override;
   void handle_cli_arguments(const std::vector<std::string>& args) override;
 
  private:
   std::vector<std::string> scheme_urls(const std::vector<std::string>& args) const;
   // The package's brenvo.desktop is installed and declares every scheme.
-  bool installed_entry_handles_schemes() const;
+  bool installed_entry_handles_schemes(const platform::xdg::XdgEnvironment& env) const;
 
   AppHandle& app_;
   std::vector<std::string> schemes_;

@@ -300,10 +300,14 @@ void WindowStateKeeper::save_all() {
 }
 
 Status WindowStateKeeper::write_file() {
+  const std::string text = window_states_json(states_);
+  // A start that shows the window where it was saves what the file already says: no folder to
+  // make, no file to write and sync.
+  if (auto current = platform::read_whole_file(path_); current && *current == text) return {};
   if (auto made = platform::create_folders(folder_); !made) {
     return fail("Couldn't create " + folder_ + ": " + made.error().message);
   }
-  if (auto written = platform::write_whole_file(path_, window_states_json(states_)); !written) {
+  if (auto written = platform::write_whole_file(path_, text); !written) {
     return fail("Couldn't write " + path_ + ": " + written.error().message);
   }
   return {};

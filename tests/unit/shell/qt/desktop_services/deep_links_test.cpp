@@ -106,13 +106,48 @@ class SchemeRegistration : public ::testing::Test {
     ASSERT_EQ(::chmod(tool.c_str(), 0700), 0);
   }
 
+  // A stand-in for xdg-mime that adds a line of its arguments to a log each time it runs.
+  void install_logging_xdg_mime() {
+    ASSERT_EQ(::mkdir(bin_.c_str(), 0700), 0);
+    const std::string tool = bin_ + "/xdg-mime";
+    brenvo::testing::write_text(tool, "#!/bin/sh\necho \"$*\" >> \"" + log_ + "\"\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0700), 0);
+  }
+  std::vector<std::string> logged_runs() const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : brenvo::testing::read_text(log_)) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      lines.push_back(line);
+      line.clear();
+    }
+    return lines;
+  }
+  // What xdg-mime leaves behind: the user's default for the scheme.
+  void write_user_default(std::string_view desktop_id) {
+    ::mkdir(folder_.file("config").c_str(), 0700);
+    brenvo::testing::write_text(folder_.file("config/mimeapps.list"),
+                                "[Default Applications]\nx-scheme-handler/brenvo=" + std::string(desktop_id) + ";\n");
+  }
+  ino_t entry_inode() const {
+    struct stat info {};
+    return ::stat(entry_.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+
   TempFolder folder_;
   std::string bin_ = folder_.file("bin");
   std::string record_ = folder_.file("xdg-mime-args");
+  std::string log_ = folder_.file("xdg-mime-log");
   std::string entry_ = folder_.file("data/applications/brenvo-url-handler.desktop");
   EnvGuard data_home_{"XDG_DATA_HOME", folder_.file("data")};
   // Not the machine's folders: an installed package there would change what is registered.
   EnvGuard data_dirs_{"XDG_DATA_DIRS", folder_.file("share")};
+  EnvGuard config_home_{"XDG_CONFIG_HOME", folder_.file("config")};
+  EnvGuard config_dirs_{"XDG_CONFIG_DIRS", folder_.file("etc")};
+  EnvGuard desktop_{"XDG_CURRENT_DESKTOP", ""};
   EnvGuard path_{"PATH", bin_ + ":/usr/bin:/bin"};
 };
 
@@ -160,6 +195,38 @@ TEST_F(SchemeRegistration, AnInstalledProgramKeepsToItsPackageEntry) {
   EXPECT_NE(brenvo::testing::read_text(entry_).find(
                 "MimeType=x-scheme-handler/brenvo;x-scheme-handler/brenvo-dev;\n"),
             std::string::npos);
+}
+
+// A start where the desktop already has the program as the handler writes nothing and starts
+// nothing; one where the entry or the default differs does what is missing.
+TEST_F(SchemeRegistration, NothingIsWrittenOrStartedWhenTheRegistrationIsCurrent) {
+  install_logging_xdg_mime();
+  FakeApp app;
+  DeepLinks links(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(links.register_schemes().ok());
+  ASSERT_TRUE(brenvo::testing::pump_until([&] { return logged_runs().size() == 1; }, 5s));
+  write_user_default("brenvo-url-handler.desktop");
+  const ino_t written = entry_inode();
+  ASSERT_NE(written, 0u);
+
+  ASSERT_TRUE(links.register_schemes().ok());
+  EXPECT_EQ(entry_inode(), written) << "an entry with the same text was written again";
+
+  // Another program became the default: only the default is set again.
+  write_user_default("other-mail.desktop");
+  DeepLinks again(app, kBrenvo, {"brenvo"}, "/usr/bin/brenvo");
+  ASSERT_TRUE(again.register_schemes().ok());
+  ASSERT_TRUE(brenvo::testing::pump_until([&] { return logged_runs().size() >= 2; }, 5s));
+  EXPECT_EQ(entry_inode(), written);
+  // The unchanged registration before it started nothing: its run would have come first.
+  EXPECT_EQ(logged_runs(), (std::vector<std::string>{"default brenvo-url-handler.desktop x-scheme-handler/brenvo",
+                                                     "default brenvo-url-handler.desktop x-scheme-handler/brenvo"}));
+
+  // A program that moved gets its entry rewritten; the default already names it.
+  write_user_default("brenvo-url-handler.desktop");
+  DeepLinks moved(app, kBrenvo, {"brenvo"}, "/opt/brenvo/brenvo");
+  ASSERT_TRUE(moved.register_schemes().ok());
+  EXPECT_NE(brenvo::testing::read_text(entry_).find("Exec=\"/opt/brenvo/brenvo\" %u\n"), std::string::npos);
 }
 
 TEST_F(SchemeRegistration, WithoutXdgMimeTheEntryIsStillWritten) {
