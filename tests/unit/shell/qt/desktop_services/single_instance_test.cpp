@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -147,13 +148,14 @@ TEST(SingleInstance, APeerThatStallsIsCutOffAfterTheReadTimeout) {
   Received received;
   auto first = first_instance(folder, received);
   ASSERT_TRUE(first);
+  // Half a header, then nothing. The peer is cut off, and not before the read timeout from its
+  // connection: a lower bound holds however slowly this test's thread is scheduled.
+  const auto connected = std::chrono::steady_clock::now();
   const int fd = connect_raw(first->socket_path());
   ASSERT_GE(fd, 0);
-  // Half a header, then nothing.
   ASSERT_EQ(::send(fd, "BRSI", 4, MSG_NOSIGNAL), 4);
-  pump_for(100ms);
-  EXPECT_FALSE(closed_by_server(fd));
-  EXPECT_TRUE(pump_until([&] { return closed_by_server(fd); }, 2s));
+  EXPECT_TRUE(pump_until([&] { return closed_by_server(fd); }, 10s));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, in_folder(folder).read_timeout);
   ::close(fd);
   EXPECT_TRUE(received.launches.empty());
 }
