@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +271,47 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+// Each thread's memory of recent conversions goes when the thread ends, while the other threads
+// go on allocating: the end of one thread must leave the others' memory alone.
+TEST(ParseUrl, ThreadsEndWhileOthersParse) {
+  const std::pair<std::string, std::string> hosts[] = {
+      {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
+      {"\xC3\xB1"
+       "and\xC3\xBA.example",
+       "xn--and-6ma2c.example"},
+      {"m\xC3\xBCnchen.example", "xn--mnchen-3ya.example"},
+  };
+  const auto parses_all = [&] {
+    bool right = true;
+    for (const auto& [unicode, ascii] : hosts) {
+      const auto url = parse_url("https://" + unicode + "/a/long/enough/path?to=allocate#too");
+      right = right && url && url->host() == ascii;
+    }
+    return right;
+  };
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  const auto parse_once = [&] {
+    if (!parses_all()) ++wrong;
+  };
+  std::vector<std::thread> steady;
+  for (int t = 0; t < 2; ++t) {
+    steady.emplace_back([&] {
+      while (!done.load()) parse_once();
+    });
+  }
+  // Two brief threads at a time, so that one may end while the other is still parsing.
+  for (int round = 0; round < 100; ++round) {
+    std::thread brief_a(parse_once);
+    std::thread brief_b(parse_once);
+    brief_a.join();
+    brief_b.join();
+  }
+  done = true;
+  for (auto& thread : steady) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
