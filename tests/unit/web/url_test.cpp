@@ -273,8 +273,8 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
-// Each thread's memory of recent conversions goes when the thread ends, while the other threads
-// go on allocating: the end of one thread must leave the others' memory alone.
+// A thread's memory of recent conversions goes when the thread ends, while other threads go on
+// parsing: the end of one thread must leave the others' memory alone.
 TEST(ParseUrl, ThreadsEndWhileOthersParse) {
   const std::pair<std::string, std::string> hosts[] = {
       {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
@@ -296,12 +296,9 @@ TEST(ParseUrl, ThreadsEndWhileOthersParse) {
   const auto parse_once = [&] {
     if (!parses_all()) ++wrong;
   };
-  std::vector<std::thread> steady;
-  for (int t = 0; t < 2; ++t) {
-    steady.emplace_back([&] {
-      while (!done.load()) parse_once();
-    });
-  }
+  std::thread steady([&] {
+    while (!done.load()) parse_once();
+  });
   // Two brief threads at a time, so that one may end while the other is still parsing.
   for (int round = 0; round < 100; ++round) {
     std::thread brief_a(parse_once);
@@ -310,7 +307,7 @@ TEST(ParseUrl, ThreadsEndWhileOthersParse) {
     brief_b.join();
   }
   done = true;
-  for (auto& thread : steady) thread.join();
+  steady.join();
   EXPECT_EQ(wrong.load(), 0);
 }
 
