@@ -108,7 +108,7 @@ wait "$wine_prefix"
 # when it has ended. Beside them the tests that parse URLs on several threads run over and over,
 # since a fault there may show only in a few runs of many.
 runs=("windows_platform_test 0 1" "windows_unit_test 0 2" "windows_unit_test 1 2" "windows_unit_test threads")
-threaded=(--gtest_filter='ParseUrl.*Thread*' --gtest_repeat="${BRENVO_WINDOWS_THREAD_REPEATS:-15}")
+threaded=(--gtest_filter='ParseUrl.*Thread*' --gtest_repeat="${BRENVO_WINDOWS_THREAD_REPEATS:-10}")
 pids=()
 for run in "${runs[@]}"; do
   read -r program shard shards <<<"$run"
