@@ -6,7 +6,8 @@
 # fresh prefix in a temporary folder (HOME redirected there first), made while the tests build,
 # with one wineserver for the run, stopped by its prefix at the end. The programs through which
 # wine hands URLs and mail links to the host are replaced by a stand-in that only records, so
-# that nothing leaves the test; a stand-in that was called fails the run.
+# that nothing leaves the test; a stand-in that was called fails the run. A program that crashes
+# ends at once with wine's one line on the fault (no debugger), and the run fails with its log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 host_build="${BRENVO_BUILD_DIR:-$root/build}"
@@ -14,7 +15,7 @@ build="${BRENVO_WINDOWS_BUILD_DIR:-$host_build/windows}"
 brotli_embed="${BRENVO_BROTLI_EMBED:-$host_build/tools/brenvo_brotli_embed}"
 jobs="${BRENVO_JOBS:-2}"
 
-for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-nm wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "test-windows: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -28,8 +29,13 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/brenvo-wine.XXXXXX")"
 export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
 mkdir -p "$HOME" "$WINEPREFIX"
 export WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko prompts: nothing here uses them, and they cannot be fetched.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko prompts: nothing here uses them, and they cannot be fetched. No debugger: on
+# an unhandled exception wine prints the fault and its address, then starts winedbg, which holds
+# the crashed program (under ctest, until the timeout). With winedbg disabled, starting it fails
+# and the program ends at once with the exception's code. Set here rather than in the prefix, it
+# holds for every program of the run from its first instruction, whatever state the crash left
+# the program in.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 stand_in="$scratch/stand-in"
@@ -83,24 +89,58 @@ cmake -S "$root/tests/windows/cross" -B "$build" "${generator[@]}" "${launcher[@
   -DBRENVO_WINDOWS_DEPS="$deps" -DBRENVO_BROTLI_EMBED="$brotli_embed" >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The emulated thread-local storage of these programs is freed when a thread ends, before the
+# destructors of the thread-local objects in it run: such a destructor works on freed memory
+# (src/web/idna.cpp). Every one registers through __cxa_thread_atexit, so no program may hold it.
+status=0
+for program in windows_platform_test windows_unit_test; do
+  if x86_64-w64-mingw32-nm "$build/$program.exe" | grep -qw __cxa_thread_atexit; then
+    echo "test-windows: $program has a thread-local object with a destructor, unsafe in this build:" >&2
+    find "$build" -name '*.obj' -not -path '*/googletest/*' -exec x86_64-w64-mingw32-nm -A {} + 2>/dev/null |
+      grep -w 'U __cxa_thread_atexit' | sed 's/^/  /' >&2 || true
+    status=1
+  fi
+done
+
 wait "$wine_prefix"
 
 # The test programs run side by side, the larger in two shards, each to a log of its own shown
-# when it has ended.
-runs=("windows_platform_test 0 1" "windows_unit_test 0 2" "windows_unit_test 1 2")
+# when it has ended. Beside them the tests that parse URLs on several threads run over and over,
+# since a fault there may show only in a few runs of many.
+runs=("windows_platform_test 0 1" "windows_unit_test 0 2" "windows_unit_test 1 2" "windows_unit_test threads")
+threaded=(--gtest_filter='ParseUrl.*Thread*' --gtest_repeat="${BRENVO_WINDOWS_THREAD_REPEATS:-10}")
 pids=()
 for run in "${runs[@]}"; do
   read -r program shard shards <<<"$run"
-  GTEST_SHARD_INDEX="$shard" GTEST_TOTAL_SHARDS="$shards" \
-    timeout 600 wine "$build/$program.exe" --gtest_color=no </dev/null >"$scratch/$program-$shard.log" 2>&1 &
+  if [ "$shard" = threads ]; then
+    timeout 600 wine "$build/$program.exe" --gtest_color=no "${threaded[@]}" \
+      </dev/null >"$scratch/$program-$shard.log" 2>&1 &
+  else
+    GTEST_SHARD_INDEX="$shard" GTEST_TOTAL_SHARDS="$shards" \
+      timeout 600 wine "$build/$program.exe" --gtest_color=no </dev/null >"$scratch/$program-$shard.log" 2>&1 &
+  fi
   pids+=($!)
 done
-status=0
 for i in "${!runs[@]}"; do
-  wait "${pids[$i]}" || status=1
+  ended=0
+  wait "${pids[$i]}" || ended=$?
   read -r program shard shards <<<"${runs[$i]}"
-  echo "== $program (shard $((shard + 1)) of $shards)"
+  if [ "$shard" = threads ]; then
+    name="$program (the threaded URL tests, ${threaded[1]#*=} times)"
+  else
+    name="$program (shard $((shard + 1)) of $shards)"
+  fi
+  echo "== $name"
   cat "$scratch/${program}-$shard.log"
+  if [ "$ended" -ne 0 ]; then
+    # A crash ends with the low byte of the exception's code (5 for an access violation).
+    if [ "$ended" -eq 124 ]; then
+      echo "test-windows: $name did not end within 600 s" >&2
+    else
+      echo "test-windows: $name ended with status $ended" >&2
+    fi
+    status=1
+  fi
 done
 if [ -s "$opened" ]; then
   echo "test-windows: a test reached the host's opener:" >&2

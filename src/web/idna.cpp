@@ -4,6 +4,7 @@
 #include <unicode/uidna.h>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "web/idna_label.h"
@@ -30,7 +31,7 @@ const UIDNA* uts46() {
 }
 
 // The domain parser ToASCII (https://url.spec.whatwg.org/#domain-parser-toascii) with beStrict false: Unicode
-// ToASCII; false on any error that the URL parser's flags keep.
+// ToASCII, appended to `out`; false on any error that the URL parser's flags keep.
 bool unicode_to_ascii(std::string_view domain, std::string& out) {
   const UIDNA* processor = uts46();
   if (processor == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) return false;
@@ -50,7 +51,7 @@ bool unicode_to_ascii(std::string_view domain, std::string& out) {
       continue;
     }
     if (U_FAILURE(status) || (info.errors & ~kIgnoredIdnaErrors) != 0) return false;
-    out.assign(dest, static_cast<std::size_t>(length));
+    out.append(dest, static_cast<std::size_t>(length));
     return true;
   }
   return false;
@@ -78,55 +79,74 @@ bool has_right_to_left_label(std::string_view ascii) {
   return false;
 }
 
-// One UTS #46 conversion and whether its result holds a right-to-left label.
-struct Conversion {
-  std::string ascii;
-  bool right_to_left = false;
-};
+// What one UTS #46 conversion found.
+enum class Conversion { kInvalid, kLeftToRight, kRightToLeft };
 
 // The last few conversions on this thread. The program meets the same hosts and the same labels
 // again and again, and one UTS #46 pass costs more than all the rest of parsing a URL. The
 // conversion depends on nothing but its input, so a remembered answer is always the right one.
+//
+// It holds its texts in place, not on the heap, so that nothing of it runs when a thread ends.
+// The Windows build emulates thread-local storage and frees it at a thread's end before the
+// destructors of the objects in it run: a destructor that freed a string found there would free
+// whatever another thread had been given in that place meanwhile.
 class RecentConversions {
  public:
   static constexpr std::size_t kEntries = 8;
   static constexpr std::size_t kMaxDomainLength = 128;
+  static constexpr std::size_t kMaxAsciiLength = 256;
 
-  const Conversion* find(std::string_view domain) const {
+  // Appends what is remembered for `domain` to `out`; false when nothing is.
+  bool append_known(std::string_view domain, std::string& out, Conversion& conversion) const {
     for (const Entry& entry : entries_) {
-      if (entry.used && entry.domain == domain) return &entry.conversion;
+      if (entry.used && entry.domain() == domain) {
+        out += entry.ascii();
+        conversion = entry.conversion;
+        return true;
+      }
     }
-    return nullptr;
+    return false;
   }
-  void remember(std::string_view domain, const Conversion& conversion) {
-    if (domain.size() > kMaxDomainLength) return;
+  void remember(std::string_view domain, std::string_view ascii, Conversion conversion) {
+    if (domain.size() > kMaxDomainLength || ascii.size() > kMaxAsciiLength) return;
     Entry& entry = entries_[next_];
     next_ = (next_ + 1) % kEntries;
-    entry.domain.assign(domain);
+    entry.domain_length = domain.copy(entry.domain_text.data(), domain.size());
+    entry.ascii_length = ascii.copy(entry.ascii_text.data(), ascii.size());
     entry.conversion = conversion;
     entry.used = true;
   }
 
  private:
   struct Entry {
-    std::string domain;
-    Conversion conversion;
+    std::array<char, kMaxDomainLength> domain_text{};
+    std::array<char, kMaxAsciiLength> ascii_text{};
+    std::size_t domain_length = 0;
+    std::size_t ascii_length = 0;
+    Conversion conversion = Conversion::kInvalid;
     bool used = false;
+
+    std::string_view domain() const { return {domain_text.data(), domain_length}; }
+    std::string_view ascii() const { return {ascii_text.data(), ascii_length}; }
   };
-  std::array<Entry, kEntries> entries_;
+  std::array<Entry, kEntries> entries_{};
   std::size_t next_ = 0;
 };
+static_assert(std::is_trivially_destructible_v<RecentConversions>,
+              "a thread's recent conversions must need nothing done when the thread ends");
 
-// UTS #46 on `domain` (a whole domain or some of its labels), remembered per thread; nothing when
-// it fails.
-const Conversion* cached_unicode_to_ascii(std::string_view domain) {
-  thread_local RecentConversions recent;
-  thread_local Conversion latest;
-  if (const Conversion* known = recent.find(domain)) return known;
-  if (!unicode_to_ascii(domain, latest.ascii)) return nullptr;
-  latest.right_to_left = has_right_to_left_label(latest.ascii);
-  recent.remember(domain, latest);
-  return &latest;
+// UTS #46 on `domain` (a whole domain or some of its labels), remembered per thread: appends the
+// ASCII form to `out` unless it fails.
+Conversion append_unicode_to_ascii(std::string_view domain, std::string& out) {
+  constinit thread_local RecentConversions recent;
+  Conversion conversion = Conversion::kInvalid;
+  if (recent.append_known(domain, out, conversion)) return conversion;
+  const std::size_t start = out.size();
+  if (!unicode_to_ascii(domain, out)) return Conversion::kInvalid;
+  const std::string_view ascii = std::string_view(out).substr(start);
+  conversion = has_right_to_left_label(ascii) ? Conversion::kRightToLeft : Conversion::kLeftToRight;
+  recent.remember(domain, ascii, conversion);
+  return conversion;
 }
 
 constexpr bool is_ascii_letter_digit_hyphen_or_underscore(unsigned char c) {
@@ -186,12 +206,16 @@ LabelwiseOutcome labelwise_to_ascii(std::string_view domain, std::string& out) {
           all_meet_bidi_rule = all_meet_bidi_rule && direction.meets_bidi_rule;
           break;
         }
-        const Conversion* conversion = cached_unicode_to_ascii(label);
-        if (conversion == nullptr) return LabelwiseOutcome::kInvalid;
-        if (conversion->right_to_left) return LabelwiseOutcome::kNeedsWholeDomain;
+        switch (append_unicode_to_ascii(label, out)) {
+          case Conversion::kInvalid:
+            return LabelwiseOutcome::kInvalid;
+          case Conversion::kRightToLeft:
+            return LabelwiseOutcome::kNeedsWholeDomain;
+          case Conversion::kLeftToRight:
+            break;
+        }
         // Converted by ICU, so not right-to-left; whether it meets the rule is ICU's to say.
         all_meet_bidi_rule = false;
-        out += conversion->ascii;
         break;
       }
     }
@@ -246,12 +270,12 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
         break;
       case LabelwiseOutcome::kInvalid:
         return fail("invalid international domain name");
-      case LabelwiseOutcome::kNeedsWholeDomain: {
-        const Conversion* conversion = cached_unicode_to_ascii(domain);
-        if (conversion == nullptr) return fail("invalid international domain name");
-        result = conversion->ascii;
+      case LabelwiseOutcome::kNeedsWholeDomain:
+        result.clear();
+        if (append_unicode_to_ascii(domain, result) == Conversion::kInvalid) {
+          return fail("invalid international domain name");
+        }
         break;
-      }
     }
   }
   return checked_ascii_domain(std::move(result));

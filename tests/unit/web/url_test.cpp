@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +271,41 @@ TEST(ParseUrl, ManyThreadsShareTheIdnaProcessor) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+// A thread's memory of recent conversions goes when the thread ends, while other threads go on
+// parsing: the end of one thread must leave the others' memory alone. The steady thread's URLs
+// take every length up to 1 KiB, so that its allocations come in every size.
+TEST(ParseUrl, ThreadsEndWhileOthersParse) {
+  const std::pair<std::string, std::string> hosts[] = {
+      {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
+      {"\xC3\xB1"
+       "and\xC3\xBA.example",
+       "xn--and-6ma2c.example"},
+      {"m\xC3\xBCnchen.example", "xn--mnchen-3ya.example"},
+  };
+  std::atomic<int> wrong{0};
+  const auto parse_all = [&](std::size_t path_length) {
+    const std::string path(path_length, 'p');
+    for (const auto& [unicode, ascii] : hosts) {
+      const auto url = parse_url("https://" + unicode + "/" + path);
+      if (!url || url->href() != "https://" + ascii + "/" + path) ++wrong;
+    }
+  };
+  std::atomic<bool> done{false};
+  std::thread steady([&] {
+    for (std::size_t length = 0; !done.load(); length = (length + 24) % 1024) parse_all(length);
+  });
+  // Two brief threads at a time, so that one may end while the other is still parsing.
+  for (int round = 0; round < 100; ++round) {
+    std::thread brief_a(parse_all, 8);
+    std::thread brief_b(parse_all, 8);
+    brief_a.join();
+    brief_b.join();
+  }
+  done = true;
+  steady.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
