@@ -58,7 +58,11 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   keep_place_while_hidden(*this);
 
   page_ = new ShellPage(profile, this, spec_.on_navigation,
-                        [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
+                        [this](NavigationStep step, const QUrl& url) { on_navigation_step(step, url); });
+  shown_.on_began([this](ShownDocument::Mark mark) { emit document_began(mark); });
+  // A commit shows in the committed entry first; the navigation's end can come much later.
+  page_watch_.push_back(
+      connect(page_, &QWebEnginePage::urlChanged, this, [this] { shown_.entry_seen(page_->committed_entry()); }));
   install_page_scripts(page_->scripts(), scripts);
   if (spec_.background_color) paint_background_from_start(*this, *page_, *spec_.background_color);
 
@@ -77,7 +81,9 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
 }
 
 WebViewWindow::~WebViewWindow() {
-  // The page goes before the view, while the profile it was made on is still alive.
+  // The page goes before the view, while the profile it was made on is still alive; what it
+  // reports while it goes is no business of this half-gone window.
+  for (const QMetaObject::Connection& connection : page_watch_) disconnect(connection);
   delete page_;
   page_ = nullptr;
 }
@@ -92,9 +98,37 @@ void WebViewWindow::load_address() {
   page_->load(QUrl(QString::fromStdString(spec_.url), QUrl::StrictMode));
 }
 
-void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
-  if (event == PageLoadEvent::Started) emit document_started();
+void WebViewWindow::on_navigation_step(NavigationStep step, const QUrl& url) {
+  PageLoadEvent event = PageLoadEvent::Kept;
+  switch (step) {
+    case NavigationStep::Started:
+      shown_.navigation_started(page_->committed_entry());
+      event = PageLoadEvent::Started;
+      break;
+    case NavigationStep::Loaded:
+    case NavigationStep::Ended:
+      if (shown_.navigation_ended(step == NavigationStep::Loaded, page_->committed_entry())) {
+        event = PageLoadEvent::Finished;
+      }
+      break;
+    case NavigationStep::Refused:
+      break;
+  }
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+ShownDocument::Mark WebViewWindow::document_for_call() {
+  // Outside a navigation nothing commits; within one, the call may be the next document's first.
+  if (shown_.navigating()) shown_.entry_seen(page_->committed_entry());
+  return shown_.current();
+}
+
+void WebViewWindow::deliver_to_document(ShownDocument::Mark mark, ShownDocument::Send send) {
+  shown_.deliver(mark, std::move(send));
+}
+
+void WebViewWindow::run_script_in_document(const QString& script) {
+  shown_.deliver(shown_.current(), [this, script] { run_script(script); });
 }
 
 const PageOrigin& WebViewWindow::page_origin() {
