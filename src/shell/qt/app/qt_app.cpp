@@ -137,6 +137,7 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   };
   document_began(widget->document());
   QObject::connect(widget, &WebViewWindow::document_began, document_began);
+  QObject::connect(widget, &WebViewWindow::quit_requested, [this] { request_exit(0); });
   QObject::connect(widget, &WebViewWindow::activation_changed, [this, label = ref.label](bool active) {
     deliver_page_event(active ? "window://focus" : "window://blur", nlohmann::json(nullptr), label);
   });

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,6 +19,7 @@
 #include "shell/qt/app/page_scripts.h"
 #include "shell/qt/window/first_paint.h"
 #include "shell/qt/window/keep_place.h"
+#include "shell/qt/window/page_recovery.h"
 #include "shell/qt/window/pointer_move.h"
 #include "shell/qt/window/resize_edges.h"
 #include "shell/qt/window/screen_fit.h"
@@ -63,6 +65,14 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   // A commit shows in the committed entry first; the navigation's end can come much later.
   page_watch_.push_back(
       connect(page_, &QWebEnginePage::urlChanged, this, [this] { shown_.entry_seen(page_->committed_entry()); }));
+  recovery_ = new PageRecovery(*this);
+  page_watch_.push_back(connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+                                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+                                  if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
+                                  shown_.process_ended(page_->committed_entry());
+                                  recovery_->page_ended(status, exit_code);
+                                }));
+  connect(recovery_, &PageRecovery::quit_requested, this, &WebViewWindow::quit_requested);
   install_page_scripts(page_->scripts(), scripts);
   if (spec_.background_color) paint_background_from_start(*this, *page_, *spec_.background_color);
 
@@ -96,6 +106,15 @@ void WebViewWindow::install_bridge(CommandBridge* bridge) {
 void WebViewWindow::load_address() {
   page_->expect_shell_load();
   page_->load(QUrl(QString::fromStdString(spec_.url), QUrl::StrictMode));
+}
+
+void WebViewWindow::load_again() {
+  // Before its first commit the page has nothing to reload.
+  if (page_->history()->count() == 0) {
+    load_address();
+    return;
+  }
+  page_->triggerAction(QWebEnginePage::Reload);
 }
 
 void WebViewWindow::on_navigation_step(NavigationStep step, const QUrl& url) {

@@ -27,6 +27,7 @@ namespace brenvo::shell::qt {
 
 class ShellPage;
 class CommandBridge;
+class PageRecovery;
 struct PageScriptSet;
 enum class NavigationStep;
 
@@ -61,6 +62,8 @@ class WebViewWindow final : public QWebEngineView {
   void install_bridge(CommandBridge* bridge);
   // Loads the window's address; called once the window is in the shell's registry.
   void load_address();
+  // Loads the page shown last again (the window's address when there was none).
+  void load_again();
   void carry_out(const WindowRequest& request);
   void toggle_maximize();
   void begin_move();
@@ -75,6 +78,8 @@ class WebViewWindow final : public QWebEngineView {
   void event_reported(WindowEvent& event);
   // A new document began in the main frame (its mark): the one before is gone with all it held.
   void document_began(quint64 mark);
+  // The user asked to quit the program (the notice over a page that keeps ending).
+  void quit_requested();
   // The window became the active one, or stopped being it.
   void activation_changed(bool active);
 
@@ -99,6 +104,7 @@ class WebViewWindow final : public QWebEngineView {
   PageOrigin origin_;
   ShellPage* page_ = nullptr;
   ShownDocument shown_;
+  PageRecovery* recovery_ = nullptr;
   std::vector<QMetaObject::Connection> page_watch_;  // the page's signals this window follows
   QWebChannel* channel_ = nullptr;
   bool closed_ = false;
