@@ -55,7 +55,9 @@ void on_main_page_load(shell::AppHandle& app, std::string_view title_bar_script,
     if (queue) queue->mark_loading();
     return;
   }
-  (void)app.run_page_script(webview, std::string(title_bar_script));
+  // The document that stays has its title bar; a new one gets it after its load.
+  const std::string_view script = event == shell::PageLoadEvent::Kept ? kNavigationKeptScript : title_bar_script;
+  (void)app.run_page_script(webview, std::string(script));
   if (!queue) return;
   if (std::optional<std::string> script = queue->mark_loaded()) {
     (void)app.run_page_script(webview, std::move(*script));

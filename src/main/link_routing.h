@@ -21,8 +21,9 @@ bool is_oauth_completion(const web::Url& url);
 // left alone.
 void handle_app_url(shell::AppHandle& app, const web::Url& url);
 
-// The page-load handler of window "main": the title-bar script after every finished load, then
-// whatever mailto addresses waited for the page.
+// The page-load handler of window "main": the title-bar script after every load that made a new
+// document, kNavigationKeptScript after a navigation that kept the document, then whatever mailto
+// addresses waited for the page.
 void on_main_page_load(shell::AppHandle& app, std::string_view title_bar_script,
                        const shell::WindowRef& webview, shell::PageLoadEvent event);
 

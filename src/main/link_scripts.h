@@ -9,6 +9,12 @@
 
 namespace brenvo {
 
+// Tells the page that the navigation it was leaving for ended without a new document (a
+// download, a 204, a stopped or refused load): the document stays, and the loading bars that
+// leaving showed hide again.
+inline constexpr std::string_view kNavigationKeptScript =
+    "window.dispatchEvent(new Event('brenvo:navigation-kept'));";
+
 // Tells the page that an external sign-in has completed.
 inline constexpr std::string_view kOAuthCompleteScript =
     "window.dispatchEvent(new Event('brenvo:oauth-complete'));";

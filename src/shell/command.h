@@ -29,17 +29,22 @@ struct Answer {
   std::shared_ptr<const void> weight = nullptr;
 };
 
-// The one-shot channel back to the calling page. Answering a second time does nothing.
+// The one-shot channel back to the calling page. Answering a second time does nothing. The shell
+// may tell whether the answer can still be heard: once the document that asked has gone, it is
+// dropped wherever it is given, and work for it that has not begun is better skipped.
 class Responder {
  public:
   Responder() = default;
-  explicit Responder(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
+  explicit Responder(std::function<void(Answer)> deliver, std::function<bool()> wanted = nullptr)
+      : deliver_(std::move(deliver)), wanted_(std::move(wanted)) {}
   Responder(Responder&&) = default;
   Responder& operator=(Responder&&) = default;
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
 
   bool answered() const { return !deliver_; }
+  // Whether the page that asked may still hear the answer. Any thread.
+  bool wanted() const { return deliver_ && (!wanted_ || wanted_()); }
   void respond(Answer answer) {
     if (!deliver_) return;
     auto deliver = std::move(deliver_);
@@ -49,6 +54,7 @@ class Responder {
 
  private:
   std::function<void(Answer)> deliver_;
+  std::function<bool()> wanted_;
 };
 
 using RawBytes = std::vector<std::uint8_t>;
@@ -58,6 +64,9 @@ struct CommandCall {
   std::variant<nlohmann::json, RawBytes> args = nlohmann::json::object();
   AppHandle* app = nullptr;
   std::string webview_label;
+  // The mark of the calling web view's document that sent the call: what the call makes belongs
+  // to that document. Empty where the shell tells no documents apart.
+  std::string document;
   // The web-view window that holds the calling web view; none when the web view is not the
   // web view of a web-view window.
   std::optional<WindowRef> window;

@@ -42,6 +42,8 @@ void spawn_command_task(CommandCall call, CommandBody body) {
   // std::function wants a copyable callable; the call itself stays owned by this one task.
   auto owned = std::make_shared<CommandCall>(std::move(call));
   spawn_task([owned, body = std::move(body)] {
+    // A task that waited for a worker while the document that asked went does not run.
+    if (!owned->responder.wanted()) return;
     answer_invoke(*owned, body(*owned));
   });
 }

@@ -29,7 +29,9 @@ inline Failure<CommandError> fail_command(std::string text) { return {CommandErr
 using CommandBody = std::function<CommandResult(CommandCall& call)>;
 
 // Creates the command's task, which owns the call, queues it on the run time and returns before
-// any part of it has run. The task answers the call exactly once with what `body` gives.
+// any part of it has run. The task answers the call exactly once with what `body` gives; when the
+// answer can no longer be heard by the time a worker takes the task (Responder::wanted), the body
+// does not run at all.
 void spawn_command_task(CommandCall call, CommandBody body);
 
 AppHandle& invoke_app_handle(const CommandCall& call);

@@ -68,6 +68,7 @@ CommandCall make_call(AppHandle& app, const PageCaller& caller, std::string name
   call.name = std::move(name);
   call.app = &app;
   call.webview_label = caller.webview_label;
+  call.document = caller.document;
   call.window = caller.window;
   call.responder = std::move(responder);
   return call;
@@ -135,6 +136,8 @@ void handle_owned_page_call(const PageCallRoutes& routes, AppHandle& app, const 
   auto call = std::make_shared<CommandCall>(make_call(app, caller, std::move(name), std::move(responder)));
   if (!admit(routes, *call, caller, origin) || !within_size(routes, *call, args_json)) return;
   spawn_task([&routes, to_event_loop = routes.to_event_loop, call, text = std::move(args_json)]() mutable {
+    // The document that asked has gone: nobody hears the answer, the text need not be read.
+    if (!call->responder.wanted()) return;
     const bool parsed = take_args(*call, text);
     // The text can be as large as a file; it goes before the call waits for the event loop.
     std::string().swap(text);

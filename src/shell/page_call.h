@@ -38,6 +38,8 @@ struct PageCaller {
   std::string webview_label;
   // The web-view window that holds the calling web view; none when it is not a web-view window.
   std::optional<WindowRef> window;
+  // The mark of the web view's document that sent the call (CommandCall::document).
+  std::string document;
 };
 
 // The access check as the pipeline sees it: whether a call of `key` (the name exactly as the

@@ -18,9 +18,16 @@
 
 namespace brenvo::shell {
 
-enum class PageLoadEvent { Started, Finished };
+// The page-load events of a window's main frame.
+enum class PageLoadEvent {
+  Started,   // a navigation began
+  Finished,  // it ended with a new document: the page loaded, or an error page in its place
+  // It ended without a new document (a download, a 204, a stopped, failed or refused navigation):
+  // the document shown before stays, with all it holds.
+  Kept,
+};
 
-// Called for every page-load event of the window's main frame with the page's address.
+// Called for every page-load event of the window's main frame with the navigation's address.
 using PageLoadHandler = std::function<void(const WindowRef& window, PageLoadEvent event, const std::string& url)>;
 // Called before a navigation; true lets it load, false cancels it.
 using NavigationHandler = std::function<bool(const web::Url& url)>;

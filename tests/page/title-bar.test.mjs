@@ -203,7 +203,7 @@ test('the body keeps 30 px of top padding whatever the page says', async () => {
   }
 });
 
-test('loading bar: shown within 0.2 s and hidden again; each run adds its own; leaving the page shows it', async () => {
+test('loading bar: shown within 0.2 s and hidden again; each run adds its own; leaving the page shows it, staying hides it', async () => {
   const shell = await newShellPage(shared.browser);
   try {
     await shell.page.goto(pageUrl);
@@ -246,6 +246,13 @@ test('loading bar: shown within 0.2 s and hidden again; each run adds its own; l
       'active',
     ]);
     assert.deepEqual(await classes(), [''], 'the new document has its own bar, hidden after load');
+
+    // A navigation that ends without a new document: every bar that leaving showed hides again.
+    await shell.page.evaluate(titleBarScript);
+    await shell.page.evaluate(() => window.dispatchEvent(new Event('beforeunload')));
+    assert.deepEqual(await classes(), ['active', 'active']);
+    await shell.page.evaluate(() => window.dispatchEvent(new Event('brenvo:navigation-kept')));
+    assert.deepEqual(await classes(), ['', '']);
   } finally {
     await shell.close();
   }

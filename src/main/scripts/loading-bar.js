@@ -1,5 +1,7 @@
 // Loading bar: a thin copper strip under the title bar while a page leaves or while the page
-// asks for it with __brenvoLoading(true). Every run adds its own bar.
+// asks for it with __brenvoLoading(true). Every run adds its own bar. A navigation that ends
+// without a new document (the program dispatches brenvo:navigation-kept) leaves the page as it
+// was: every bar that leaving showed hides again.
 (function () {
   'use strict';
 
@@ -31,6 +33,9 @@
     show(true);
   });
   window.addEventListener('load', function () {
+    show(false);
+  });
+  window.addEventListener('brenvo:navigation-kept', function () {
     show(false);
   });
   window.__brenvoLoading = function (visible) {

@@ -23,12 +23,12 @@ Status check_event_name(std::string_view name) {
 Status EventHub::listen(const ListenerOwner& owner, std::string_view event, std::uint64_t handler_id) {
   BRENVO_TRY_STATUS(check_event_name(event));
   std::lock_guard lock(mutex_);
-  WebviewListeners& entry = webviews_[owner.webview];
-  if (entry.document != owner.document) {
-    // The first call of a new document: whatever an earlier document left is gone with it.
-    entry.handlers.clear();
-    entry.document = owner.document;
+  const auto known = webviews_.find(owner.webview);
+  if (known != webviews_.end() && known->second.document != owner.document) {
+    return fail("The page's document changed before its listener could be kept");
   }
+  WebviewListeners& entry = known != webviews_.end() ? known->second : webviews_[owner.webview];
+  entry.document = owner.document;
   entry.window = owner.window;
   auto found = entry.handlers.find(event);
   if (found == entry.handlers.end()) found = entry.handlers.emplace(std::string(event), std::set<std::uint64_t>{}).first;
@@ -48,10 +48,10 @@ void EventHub::unlisten(const std::string& webview, std::string_view event, std:
 
 void EventHub::document_changed(const std::string& webview, const std::string& document) {
   std::lock_guard lock(mutex_);
-  auto entry = webviews_.find(webview);
-  if (entry == webviews_.end() || entry->second.document == document) return;
-  entry->second.handlers.clear();
-  entry->second.document = document;
+  WebviewListeners& entry = webviews_[webview];
+  if (entry.document == document) return;
+  entry.handlers.clear();
+  entry.document = document;
 }
 
 void EventHub::forget_webview(const std::string& webview) {

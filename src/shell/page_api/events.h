@@ -6,7 +6,8 @@
 // in the page, which delivers an event to all of its handlers for that name. The hub therefore
 // answers one question for the shell: which web views must hear an event. Listeners belong to the
 // document that made them (a web view label plus the document's mark) and go with it: a new
-// document in the same web view, or the web view's end, drops them.
+// document in the same web view, or the web view's end, drops them, and a document that is no
+// longer the web view's (once the shell has named the one it shows) can add none.
 //
 // Events that pages emit reach page listeners only; the shell's own native listeners of its app
 // events are a separate road and never see them. Thread-safe: one lock around the table.
@@ -35,11 +36,13 @@ struct ListenerOwner {
 
 class EventHub {
  public:
-  // Adds handler `handler_id` of the owner's document for `event`; the name is checked.
+  // Adds handler `handler_id` of the owner's document for `event`; the name is checked, and so is
+  // the document: another than the one last named for the web view is refused.
   Status listen(const ListenerOwner& owner, std::string_view event, std::uint64_t handler_id);
   // Removes one handler; nothing happens when it is not there.
   void unlisten(const std::string& webview, std::string_view event, std::uint64_t handler_id);
-  // A new document is shown in `webview`: every listener of its earlier documents is dropped.
+  // `document` is shown in `webview` (its first, or a new one): every listener of its earlier
+  // documents is dropped.
   void document_changed(const std::string& webview, const std::string& document);
   // The web view has gone.
   void forget_webview(const std::string& webview);

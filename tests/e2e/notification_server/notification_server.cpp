@@ -3,7 +3,8 @@
 // ({"ready": true} once it owns the service name), and takes orders on standard input, one a line:
 //   invoke <id> <action>    the user picked an action (ActionInvoked)
 //   close <id> <reason>     the notification was closed (NotificationClosed)
-// CloseNotification is answered and announced with reason 3, as desktops do.
+// CloseNotification is answered and announced with reason 3, as desktops do. Started with
+// "--silent", it takes every call and answers none: a server that hangs.
 
 #include <cstdio>
 #include <iostream>
@@ -38,8 +39,14 @@ void announce(const char* signal, const QList<QVariant>& arguments) {
 class Server final : public QDBusVirtualObject {
  public:
   QString introspect(const QString&) const override { return {}; }
+  explicit Server(bool silent) : silent_(silent) {}
+
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     const QString member = message.member();
+    if (silent_) {
+      write_line({{"call", member}, {"unanswered", true}});
+      return true;
+    }
     if (member == QLatin1String("GetCapabilities")) {
       return connection.send(message.createReply(QVariant(QStringList{QStringLiteral("body"), QStringLiteral("actions")})));
     }
@@ -66,6 +73,7 @@ class Server final : public QDBusVirtualObject {
   }
 
  private:
+  bool silent_ = false;
   uint next_id_ = 101;
 };
 
@@ -86,7 +94,7 @@ void obey(const std::string& line) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QDBusConnection bus = QDBusConnection::sessionBus();
-  Server server;
+  Server server(argc > 1 && std::string(argv[1]) == "--silent");
   if (!bus.isConnected() || !bus.registerVirtualObject(kPath, &server) ||
       !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
     std::cerr << "notification server: cannot serve on the session bus" << std::endl;

@@ -183,7 +183,7 @@ async function makeCertificate(folder) {
   await run('openssl', [
     'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
     '-subj', '/CN=brenvohq.com',
-    '-addext', 'subjectAltName=DNS:brenvohq.com,DNS:*.brenvohq.com,DNS:evil.example',
+    '-addext', 'subjectAltName=DNS:brenvohq.com,DNS:*.brenvohq.com,DNS:evil.example,DNS:accounts.google.com',
   ]);
   return { key: await readFile(key), cert: await readFile(cert) };
 }
@@ -360,7 +360,7 @@ window.addEventListener('load', function () { setTimeout(async function () { ${s
 // ---- the program ----
 
 export function launch({ display, home, origin, url, args = [], extraEnv = {}, binary = BRENVO, cwd }) {
-  const hosts = ['brenvohq.com', 'app.brenvohq.com', 'evil.example']
+  const hosts = ['brenvohq.com', 'app.brenvohq.com', 'evil.example', 'accounts.google.com']
     .map((host) => `MAP ${host}:443 127.0.0.1:${origin.port}`)
     .join(', ');
   const env = {

@@ -110,6 +110,18 @@ TEST_F(LinkRoutingTest, EveryFinishedLoadRunsTheTitleBarScriptAndANewLoadQueuesA
                                                  std::string(kTitleBar)}));
 }
 
+// A navigation that kept the document (a download, a 204, a stopped or refused load): the page
+// hides the loading bars that leaving showed, keeps its one title bar, and hears what waited.
+TEST_F(LinkRoutingTest, AKeptDocumentHidesItsLoadingBarsAndHearsWhatWaited) {
+  page_load(PageLoadEvent::Finished);
+  page_load(PageLoadEvent::Started);
+  route("mailto:during@x.example");
+  page_load(PageLoadEvent::Kept);
+  EXPECT_EQ(scripts(), (std::vector<std::string>{std::string(kTitleBar), std::string(kNavigationKeptScript),
+                                                 build_mailto_queue_script({"mailto:during@x.example"})}));
+  EXPECT_TRUE(queue->ready());
+}
+
 TEST_F(LinkRoutingTest, WithoutMainQueuedUrlsStayAndNothingIsPosted) {
   app.remove_window("main");
   route("mailto:a@x.example");

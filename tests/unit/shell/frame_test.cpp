@@ -297,6 +297,30 @@ TEST_F(FrameCallTest, ConcurrentCallsOfOneCommandAreAnsweredOnceEach) {
   }
 }
 
+// A task that waited for a worker while the document that asked went does not run: nobody would
+// hear its answer.
+TEST_F(FrameCallTest, ATaskWhoseAnswerNobodyCanHearDoesNotRun) {
+  for (const bool heard : {false, true}) {
+    SCOPED_TRACE(heard ? "still heard" : "gone");
+    CallProbe probe;
+    CommandCall call = make_call(app_, "scan_watch_folder", nlohmann::json::object(), std::nullopt, probe);
+    call.responder = Responder([to_probe = std::make_shared<Responder>(std::move(call.responder))](
+                                   Answer answer) { to_probe->respond(std::move(answer)); },
+                               [heard] { return heard; });
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    spawn_command_task(std::move(call), [ran](CommandCall&) -> CommandResult {
+      ran->store(true);
+      return null_body();
+    });
+    if (heard) {
+      ASSERT_TRUE(probe.wait());
+    }
+    while (probe.state.use_count() > 1) std::this_thread::yield();
+    EXPECT_EQ(ran->load(), heard);
+    EXPECT_EQ(probe.answer_count(), heard ? 1u : 0u);
+  }
+}
+
 TEST_F(FrameCallTest, ABodyWithoutAResultAnswersNull) {
   CallProbe probe;
   spawn_command_task(make_call(app_, "window_close", nlohmann::json::object(), std::nullopt, probe),

@@ -276,11 +276,17 @@ TEST(PageEvents, ListenersGoWithTheirDocument) {
   EXPECT_EQ(hub.listener_count("main"), 0u);
   EXPECT_EQ(hub.listening_webviews("sync"), std::vector<std::string>{});
 
-  // A late call of the old document after the new one listened does not bring the old set back.
+  // A late call of a document that has gone adds nothing, and takes nothing of the one shown.
   ASSERT_TRUE(hub.listen({"main", "main", "doc2"}, "a", 1).ok());
-  ASSERT_TRUE(hub.listen({"main", "main", "doc3"}, "b", 1).ok());
-  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{});
-  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{"main"});
+  const Status late = hub.listen({"main", "main", "doc1"}, "b", 1);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error(), "The page's document changed before its listener could be kept");
+  EXPECT_EQ(hub.listening_webviews("a"), std::vector<std::string>{"main"});
+  EXPECT_EQ(hub.listening_webviews("b"), std::vector<std::string>{});
+  // The shell names a web view's first document before any call of it: only that one listens.
+  hub.document_changed("side", "doc7");
+  EXPECT_FALSE(hub.listen({"side", "side", "doc6"}, "a", 1).ok());
+  EXPECT_TRUE(hub.listen({"side", "side", "doc7"}, "a", 1).ok());
 
   hub.forget_webview("main");
   EXPECT_EQ(hub.listener_count("main"), 0u);

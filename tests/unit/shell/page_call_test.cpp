@@ -79,7 +79,7 @@ class PageCallTest : public ::testing::Test {
   Sent send(const std::string& name, std::string_view args_json, const PageOrigin& origin = local_page()) {
     CallProbe probe;
     auto responder = testing::make_call(app, "", {}, std::nullopt, probe).responder;
-    const PageCaller caller{"main", WindowRef{"main", 7}};
+    const PageCaller caller{"main", WindowRef{"main", 7}, "1"};
     const PageCallRoutes page_routes = routes.make();
     handle_page_call(page_routes, app, caller, origin, name, args_json, std::move(responder));
     Sent sent;
@@ -94,7 +94,7 @@ class PageCallTest : public ::testing::Test {
     routes.loop = &app.loop();
     const PageCallRoutes page_routes = routes.make();
     app.on_loop([&] {
-      handle_owned_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}}, local_page(), name,
+      handle_owned_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}, "1"}, local_page(), name,
                              std::move(args_json), std::move(responder));
     });
     Sent sent;
@@ -224,13 +224,13 @@ TEST_F(PageCallTest, ArgumentsLongerThanTheLargestCallAreAnsweredOnceAdmitted) {
 // refusal text as a whole call gets.
 TEST_F(PageCallTest, TheAdmissionAloneRefusesWithThePipelinesText) {
   const PageCallRoutes page_routes = routes.make();
-  const Status refused = admit_page_call(page_routes, PageCaller{"main", WindowRef{"main", 7}}, local_page(),
+  const Status refused = admit_page_call(page_routes, PageCaller{"main", WindowRef{"main", 7}, "1"}, local_page(),
                                          "refused_command");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), send("refused_command", "{}").answer->body);
 
   // A web view outside a web-view window is asked for under its own label.
-  EXPECT_TRUE(admit_page_call(page_routes, PageCaller{"side", std::nullopt}, local_page(), "print_pdf"));
+  EXPECT_TRUE(admit_page_call(page_routes, PageCaller{"side", std::nullopt, "1"}, local_page(), "print_pdf"));
   EXPECT_EQ(routes.seen_window_label, "side");
   EXPECT_TRUE(routes.own_calls.empty());
 }
@@ -240,7 +240,7 @@ TEST_F(PageCallTest, ACallATaskTookIsThatTasksToAnswer) {
   CallProbe probe;
   auto responder = testing::make_call(app, "", {}, std::nullopt, probe).responder;
   const PageCallRoutes page_routes = routes.make();
-  handle_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}}, local_page(), "throws_in_task",
+  handle_page_call(page_routes, app, PageCaller{"main", WindowRef{"main", 7}, "1"}, local_page(), "throws_in_task",
                    "{}", std::move(responder));
   // Once the task has released the call, only the probe still holds its state.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -38,29 +38,18 @@ std::vector<QString> slices_of(const std::string& body, std::size_t chars) {
   return slices;
 }
 
+}  // namespace
+
 // The slices of one answer, handed to the page one per turn of the GUI thread's event loop, so
 // that the input that arrives meanwhile is handled between them.
 struct SlicedAnswer {
-  QPointer<CommandBridge> bridge;
+  std::uint64_t document = 0;
   QString call_id;
   bool ok = true;
   std::vector<QString> slices;
   std::size_t next = 0;
   std::shared_ptr<const void> weight;  // the answer's, until its last slice has left
 };
-
-void send_next_slice(const std::shared_ptr<GuiThread>& gui, const std::shared_ptr<SlicedAnswer>& answer) {
-  if (!answer->bridge) return;
-  if (answer->next == answer->slices.size()) {
-    emit answer->bridge->answeredInParts(answer->call_id, answer->ok);
-    return;
-  }
-  emit answer->bridge->answeredPart(answer->call_id, answer->slices[answer->next]);
-  answer->slices[answer->next++] = QString();
-  gui->post([gui, answer] { send_next_slice(gui, answer); });
-}
-
-}  // namespace
 
 CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
     : QObject(&window), app_(app), window_(window) {
@@ -69,7 +58,7 @@ CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
   // The calls a document was sending go with it: nobody is left to wait for their answers. What
   // carrying its slices cost (the channel's messages, refused ones included, run to hundreds of
   // MiB) the allocator keeps as free memory: it goes back to the system now.
-  connect(&window, &WebViewWindow::document_started, this, [this] {
+  connect(&window, &WebViewWindow::document_began, this, [this] {
     sliced_.drop_all();
     quiet_timer_.stop();
     if (std::exchange(slices_since_document_, false)) return_free_memory();
@@ -77,10 +66,14 @@ CommandBridge::CommandBridge(QtApp& app, WebViewWindow& window)
 }
 
 void CommandBridge::invoke(const QString& command, const QString& args_json, const QString& call_id) {
-  app_.handle_page_call(window_, command.toStdString(), args_json.toStdString(), responder_for(call_id));
+  const std::uint64_t document = window_.document_for_call();
+  app_.handle_page_call(window_, document, command.toStdString(), args_json.toStdString(), responder_for(call_id));
 }
 
+// Every slice asks for the document first: the first slice of a new document's call finds the
+// calls of the document before dropped.
 void CommandBridge::invokeFirstPart(const QString& command, const QString& call_id, const QString& slice) {
+  window_.document_for_call();
   slices_since_document_ = true;
   const std::string name = command.toStdString();
   if (auto admitted = app_.admit_page_call(window_, name); !admitted) {
@@ -91,6 +84,7 @@ void CommandBridge::invokeFirstPart(const QString& command, const QString& call_
 }
 
 void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
+  window_.document_for_call();
   slices_since_document_ = true;
   const std::string id = call_id.toStdString();
   // The slice of a call not pending is not even converted.
@@ -99,11 +93,13 @@ void CommandBridge::invokePart(const QString& call_id, const QString& slice) {
 }
 
 void CommandBridge::invokeAssembled(const QString& call_id) {
+  const std::uint64_t document = window_.document_for_call();
   auto call = sliced_.finish(call_id.toStdString());
   follow_quiet_time();
   // A call not pending was refused or dropped, and answered then, or never began: no answer.
   if (!call) return;
-  app_.handle_page_call(window_, std::move(call->command), std::move(call->args_json), responder_for(call_id));
+  app_.handle_page_call(window_, document, std::move(call->command), std::move(call->args_json),
+                        responder_for(call_id));
 }
 
 void CommandBridge::answer_failure(const QString& call_id, std::string text) {
@@ -148,28 +144,57 @@ void CommandBridge::beginWindowMove() {
 }
 
 Responder CommandBridge::responder_for(const QString& call_id) {
-  return Responder([gui = app_.gui(), bridge = QPointer<CommandBridge>(this), call_id](Answer answer) {
-    // Answers come from worker threads; the signals leave from the GUI thread, where the
-    // bridge lives, and only while the page that asked is still there.
+  const std::uint64_t document = window_.document();
+  ShownDocument::Life life = window_.document_life();
+  auto deliver = [gui = app_.gui(), bridge = QPointer<CommandBridge>(this), call_id, document,
+                  life](Answer answer) {
+    // Answers come from worker threads; the signals leave from the GUI thread, where the bridge
+    // lives. An answer whose document has gone is dropped here, before it is converted.
+    if (!life->load()) return;
     if (answer.body.size() >= kAnswerSliceChars) {
       auto sliced = std::make_shared<SlicedAnswer>();
-      sliced->bridge = bridge;
+      sliced->document = document;
       sliced->call_id = call_id;
       sliced->ok = answer.ok;
       sliced->slices = slices_of(answer.body, kAnswerSliceChars);
       sliced->weight = std::move(answer.weight);
       std::string().swap(answer.body);
-      gui->post([gui, sliced] { send_next_slice(gui, sliced); });
+      gui->post([bridge, sliced] {
+        if (bridge) bridge->send_next_slice(sliced);
+      });
       return;
     }
     // An answer given on the GUI thread itself (a shell command's) leaves at once; one from a
     // worker waits for the GUI thread.
     if (GuiThread::is_current()) {
-      if (bridge) emit bridge->answered(call_id, answer.ok, QString::fromStdString(answer.body));
+      if (bridge) bridge->send_answer(document, call_id, answer.ok, std::move(answer.body));
       return;
     }
-    gui->post([bridge, call_id, answer = std::move(answer)] {
-      if (bridge) emit bridge->answered(call_id, answer.ok, QString::fromStdString(answer.body));
+    gui->post([bridge, document, call_id, answer = std::move(answer)]() mutable {
+      if (bridge) bridge->send_answer(document, call_id, answer.ok, std::move(answer.body));
+    });
+  };
+  return Responder(std::move(deliver), [life] { return life->load(); });
+}
+
+void CommandBridge::send_answer(std::uint64_t document, const QString& call_id, bool ok, std::string body) {
+  window_.deliver_to_document(document, [this, call_id, ok, body = std::move(body)] {
+    emit answered(call_id, ok, QString::fromStdString(body));
+  });
+}
+
+// One slice per turn of the event loop, each through the document's door: a navigation under
+// way holds the rest, a new document drops it.
+void CommandBridge::send_next_slice(const std::shared_ptr<SlicedAnswer>& answer) {
+  window_.deliver_to_document(answer->document, [this, answer] {
+    if (answer->next == answer->slices.size()) {
+      emit answeredInParts(answer->call_id, answer->ok);
+      return;
+    }
+    emit answeredPart(answer->call_id, answer->slices[answer->next]);
+    answer->slices[answer->next++] = QString();
+    app_.gui()->post([bridge = QPointer<CommandBridge>(this), answer] {
+      if (bridge) bridge->send_next_slice(answer);
     });
   });
 }

@@ -2,7 +2,10 @@
 
 // The native end of the command bridge for one page: the object the page's transport reaches
 // over the web channel. Calls arrive on the GUI thread; answers leave from it, once per call,
-// to this page only.
+// to this page only, and only to the document that sent the call: each call records the web
+// view's document as it arrives, and its answer, and each slice of it, goes out through that
+// document's door (WebViewWindow::deliver_to_document): held while a navigation is under way,
+// dropped once another document has begun.
 //
 // Large texts cross in slices, so that the GUI thread never converts or serializes a whole
 // file at once and input goes on being handled between slices: the page sends the arguments of
@@ -14,12 +17,16 @@
 // refused one is answered with the refusal then, once, and its later slices and its end are
 // dropped. The calls still arriving are kept within the bounds of SlicedCallBook
 // (shell/sliced_calls.h); they are dropped unanswered when the page's document goes (a new
-// document, the window's end), and answered with an error when their slices stop for the quiet
-// time.
+// document commits, the window ends; not a navigation that keeps the document), and answered
+// with an error when their slices stop for the quiet time.
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "shell/command.h"
 #include "shell/sliced_calls.h"
@@ -28,6 +35,7 @@ namespace brenvo::shell::qt {
 
 class QtApp;
 class WebViewWindow;
+struct SlicedAnswer;
 
 class CommandBridge final : public QObject {
   Q_OBJECT
@@ -60,8 +68,11 @@ class CommandBridge final : public QObject {
   void answeredInParts(const QString& call_id, bool ok);
 
  private:
-  // A responder that queues the answer to the GUI thread and drops it if this page is gone.
+  // A responder for the document shown now (WebViewWindow::document_for_call has been asked):
+  // it queues the answer to the GUI thread and sends it to that document only.
   Responder responder_for(const QString& call_id);
+  void send_answer(std::uint64_t document, const QString& call_id, bool ok, std::string body);
+  void send_next_slice(const std::shared_ptr<SlicedAnswer>& answer);
   void answer_failure(const QString& call_id, std::string text);
   // Answers a call the slice dropped, and keeps the quiet timer to the calls still pending.
   void follow(const QString& call_id, SliceOutcome outcome);

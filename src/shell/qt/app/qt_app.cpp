@@ -132,12 +132,13 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
   QObject::connect(widget, &QObject::destroyed, [this, ref] { forget_window(ref); });
   // A new document in the web view: the listeners and native objects of the one before it are
   // gone with it.
-  QObject::connect(widget, &WebViewWindow::document_started, [this, label = ref.label] {
-    const std::uint64_t document = next_document_++;
-    documents_[label] = document;
+  const auto document_began = [this, label = ref.label](std::uint64_t document) {
     page_events_.document_changed(label, std::to_string(document));
     page_resources_.document_changed(label, std::to_string(document));
-  });
+  };
+  document_began(widget->document());
+  QObject::connect(widget, &WebViewWindow::document_began, document_began);
+  QObject::connect(widget, &WebViewWindow::quit_requested, [this] { request_exit(0); });
   QObject::connect(widget, &WebViewWindow::activation_changed, [this, label = ref.label](bool active) {
     deliver_page_event(active ? "window://focus" : "window://blur", nlohmann::json(nullptr), label);
   });
@@ -204,11 +205,6 @@ std::optional<std::pair<std::string_view, nlohmann::json>> page_event_of(const W
 
 }  // namespace
 
-std::string QtApp::page_document(std::string_view webview) const {
-  const auto found = documents_.find(webview);
-  return found == documents_.end() ? std::string("0") : std::to_string(found->second);
-}
-
 void QtApp::deliver_page_event(std::string_view event, const std::string& payload,
                                std::optional<std::string_view> target, std::string_view skip) {
   // The payload goes into the script only as JSON this side has written itself.
@@ -226,7 +222,7 @@ void QtApp::deliver_page_event(std::string_view event, const nlohmann::json& pay
                              formats::to_json_string(event) + "," +
                              payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
   for (const std::string& label : labels) {
-    if (WebViewWindow* widget = window_widget(label)) widget->run_script(QString::fromStdString(script));
+    if (WebViewWindow* widget = window_widget(label)) widget->run_script_in_document(QString::fromStdString(script));
   }
 }
 
@@ -251,7 +247,6 @@ void QtApp::deliver_window_event(const WindowRef& ref, WindowEvent& event) {
 void QtApp::forget_window(const WindowRef& ref) {
   page_events_.forget_webview(ref.label);
   page_resources_.forget_owner(ref.label);
-  documents_.erase(ref.label);
   std::lock_guard lock(mutex_);
   windows_.erase(ref.id);
 }
@@ -285,12 +280,12 @@ bool QtApp::admits_window_move(WebViewWindow& window) {
 }
 
 Status QtApp::admit_page_call(WebViewWindow& window, std::string_view name) {
-  return shell::admit_page_call(routes_, PageCaller{window.label(), window.ref()}, window.page_origin(), name);
+  return shell::admit_page_call(routes_, PageCaller{window.label(), window.ref(), {}}, window.page_origin(), name);
 }
 
-void QtApp::handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
+void QtApp::handle_page_call(WebViewWindow& window, std::uint64_t document, std::string name, std::string args_json,
                              Responder responder) {
-  const PageCaller caller{window.label(), window.ref()};
+  const PageCaller caller{window.label(), window.ref(), std::to_string(document)};
   shell::handle_owned_page_call(routes_, *this, caller, window.page_origin(), std::move(name),
                                 std::move(args_json), std::move(responder));
 }

@@ -59,9 +59,10 @@ class QtApp final : public AppHandle {
   // GUI thread: the live windows, in the order they were made.
   std::vector<WebViewWindow*> window_widgets();
 
-  // GUI thread: takes a page call from `window`'s page through the page-call pipeline, with the
-  // origin of the page the window shows now; the answer leaves through `responder`.
-  void handle_page_call(WebViewWindow& window, std::string name, std::string args_json,
+  // GUI thread: takes a page call from document `document` of `window`'s page through the
+  // page-call pipeline, with the origin of the page the window shows now; the answer leaves
+  // through `responder`.
+  void handle_page_call(WebViewWindow& window, std::uint64_t document, std::string name, std::string args_json,
                         Responder responder);
 
   // GUI thread: the access check for a call of `name` from `window`'s page as it is now; the
@@ -79,13 +80,12 @@ class QtApp final : public AppHandle {
 
   // GUI thread: the page events of the page API. Listeners are kept per web view and document;
   // `deliver_page_event` runs the page's own delivery in every web view whose document listens
-  // for `event` (only those of window or web view `target` when given; never `skip`). `payload`
-  // is JSON text.
+  // for `event` (only those of window or web view `target` when given; never `skip`), for that
+  // document only (WebViewWindow::run_script_in_document). `payload` is JSON text.
   page_api::EventHub& page_events() { return page_events_; }
   // GUI thread: the native objects pages hold by id (images, menus, trays); a document's go with
-  // it, and a web view's with the web view.
+  // it (CommandCall::document names a call's), and a web view's with the web view.
   page_api::ResourceTable& page_resources() { return page_resources_; }
-  std::string page_document(std::string_view webview) const;
   void deliver_page_event(std::string_view event, const std::string& payload,
                           std::optional<std::string_view> target = std::nullopt, std::string_view skip = {});
   void deliver_page_event(std::string_view event, const nlohmann::json& payload,
@@ -126,8 +126,6 @@ class QtApp final : public AppHandle {
   std::vector<std::unique_ptr<TrayIcon>> trays_;
   page_api::EventHub page_events_;
   page_api::ResourceTable page_resources_;
-  std::map<std::string, std::uint64_t, std::less<>> documents_;  // web view -> its document's number
-  std::uint64_t next_document_ = 1;
 };
 
 }  // namespace brenvo::shell::qt

@@ -18,7 +18,7 @@ Result<std::uint64_t, CommandError> handler_id_arg(const CommandCall& call, std:
 
 CommandResult add_page_listener(QtApp& app, const CommandCall& call, const std::string& event, std::uint64_t handler) {
   const std::string window = call.window ? call.window->label : call.webview_label;
-  const page_api::ListenerOwner owner{window, call.webview_label, app.page_document(call.webview_label)};
+  const page_api::ListenerOwner owner{window, call.webview_label, call.document};
   BRENVO_TRY_STATUS(app.page_events().listen(owner, event, handler));
   return to_json_text(handler);
 }

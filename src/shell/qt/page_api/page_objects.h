@@ -15,9 +15,9 @@
 
 namespace brenvo::shell::qt {
 
-// GUI thread: the caller's web view and the document it shows now, who holds what the call makes.
-inline page_api::ResourceOwner resource_owner(const QtApp& app, const CommandCall& call) {
-  return {call.webview_label, app.page_document(call.webview_label)};
+// The caller's web view and the document that sent the call, who holds what the call makes.
+inline page_api::ResourceOwner resource_owner(const QtApp&, const CommandCall& call) {
+  return {call.webview_label, call.document};
 }
 
 }  // namespace brenvo::shell::qt

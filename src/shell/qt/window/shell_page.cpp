@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QWebEngineHistory>
+
 #include "web/url.h"
 
 namespace brenvo::shell::qt {
@@ -38,11 +40,17 @@ bool can_become_document(const QUrl& url) {
 }  // namespace
 
 ShellPage::ShellPage(QWebEngineProfile* profile, QObject* parent, NavigationHandler on_navigation,
-                     DocumentLoadHandler on_document_load)
-    : QWebEnginePage(profile, parent),
-      on_navigation_(std::move(on_navigation)),
-      on_document_load_(std::move(on_document_load)) {
+                     NavigationStepHandler on_step)
+    : QWebEnginePage(profile, parent), on_navigation_(std::move(on_navigation)), on_step_(std::move(on_step)) {
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::on_loading_changed);
+}
+
+std::string ShellPage::committed_entry() {
+  QWebEngineHistory* entries = history();
+  const QWebEngineHistoryItem entry = entries->currentItem();
+  return std::to_string(entries->count()) + ' ' + std::to_string(entries->currentItemIndex()) + ' ' +
+         std::to_string(entry.lastVisited().toMSecsSinceEpoch()) + ' ' +
+         entry.url().toString(QUrl::FullyEncoded).toStdString();
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
@@ -60,7 +68,12 @@ bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
   return accepted;
 }
 
+// Qt 6.4 reports a navigation's end as succeeded (the page loaded), failed with an error page of
+// the engine's, failed without one (an HTTP error page of the server's commits a document of its
+// own, the rest do not) or stopped (net::ERR_ABORTED: a download, a 204, window.stop(), a refused
+// or superseded navigation). A new navigation's start comes after the end of the one before.
 void ShellPage::on_loading_changed(const QWebEngineLoadingInfo& info) {
+  if (!on_step_) return;
   const QUrl& url = info.url();
   if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
     // A link to another scheme reports its start before it is put to the filter, or without
@@ -69,11 +82,15 @@ void ShellPage::on_loading_changed(const QWebEngineLoadingInfo& info) {
       remember(refused_in_flight_, url);
       return;
     }
-    if (on_document_load_) on_document_load_(PageLoadEvent::Started, url);
+    on_step_(NavigationStep::Started, url);
     return;
   }
-  if (take(refused_in_flight_, url)) return;
-  if (on_document_load_) on_document_load_(PageLoadEvent::Finished, url);
+  if (take(refused_in_flight_, url)) {
+    on_step_(NavigationStep::Refused, url);
+    return;
+  }
+  const bool loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus || info.isErrorPage();
+  on_step_(loaded ? NavigationStep::Loaded : NavigationStep::Ended, url);
 }
 
 }  // namespace brenvo::shell::qt

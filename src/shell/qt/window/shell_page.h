@@ -1,7 +1,7 @@
 #pragma once
 
-// The page of a web-view window: applies the window's navigation filter and tells real document
-// loads of the main frame from the loading signals of navigations that were cancelled.
+// The page of a web-view window: applies the window's navigation filter and tells the navigations
+// of the main frame from the loading signals of navigations that the filter refused.
 
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
@@ -15,17 +15,29 @@
 
 namespace brenvo::shell::qt {
 
-// Called for a document of the main frame that started or finished loading.
-using DocumentLoadHandler = std::function<void(PageLoadEvent event, const QUrl& url)>;
+// What a navigation of the main frame did, as the web engine reports it.
+enum class NavigationStep {
+  Started,  // it began (the filter let it)
+  Loaded,   // it ended with a page of its own: loaded, or the engine's error page
+  Ended,    // it ended otherwise: stopped, aborted, a download, a 204, failed without a page
+  Refused,  // the filter refused it, and the engine has let it go
+};
+
+using NavigationStepHandler = std::function<void(NavigationStep step, const QUrl& url)>;
 
 class ShellPage final : public QWebEnginePage {
  public:
   ShellPage(QWebEngineProfile* profile, QObject* parent, NavigationHandler on_navigation,
-            DocumentLoadHandler on_document_load);
+            NavigationStepHandler on_step);
 
   // The next typed navigation of the main frame is the shell's own load of the window's address:
   // it is not put to the navigation filter (the program chose that address itself).
   void expect_shell_load() { shell_load_pending_ = true; }
+
+  // The engine's last committed history entry as a text that changes with every commit, also one
+  // that replaces or reloads the entry (its time of visit): the mark of a commit, which Qt does
+  // not report as such.
+  std::string committed_entry();
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -34,7 +46,7 @@ class ShellPage final : public QWebEnginePage {
   void on_loading_changed(const QWebEngineLoadingInfo& info);
 
   NavigationHandler on_navigation_;
-  DocumentLoadHandler on_document_load_;
+  NavigationStepHandler on_step_;
   bool shell_load_pending_ = false;
   // Qt still reports a refused navigation, and one to a scheme the engine hands to the desktop,
   // as a load that starts and fails; these are the URLs whose loading signals belong to such a

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -19,6 +20,7 @@
 #include "shell/qt/window/engine_requests.h"
 #include "shell/qt/window/first_paint.h"
 #include "shell/qt/window/keep_place.h"
+#include "shell/qt/window/page_recovery.h"
 #include "shell/qt/window/pointer_move.h"
 #include "shell/qt/window/resize_edges.h"
 #include "shell/qt/window/restored_state.h"
@@ -61,7 +63,19 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
   forget_minimize_once_restored(*this);
 
   page_ = new ShellPage(profile, this, spec_.on_navigation,
-                        [this](PageLoadEvent event, const QUrl& url) { on_document_load(event, url); });
+                        [this](NavigationStep step, const QUrl& url) { on_navigation_step(step, url); });
+  shown_.on_began([this](ShownDocument::Mark mark) { emit document_began(mark); });
+  // A commit shows in the committed entry first; the navigation's end can come much later.
+  page_watch_.push_back(
+      connect(page_, &QWebEnginePage::urlChanged, this, [this] { shown_.entry_seen(page_->committed_entry()); }));
+  recovery_ = new PageRecovery(*this);
+  page_watch_.push_back(connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+                                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+                                  if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
+                                  shown_.process_ended(page_->committed_entry());
+                                  recovery_->page_ended(status, exit_code);
+                                }));
+  connect(recovery_, &PageRecovery::quit_requested, this, &WebViewWindow::quit_requested);
   install_page_scripts(page_->scripts(), scripts);
   answer_engine_requests(*this);
   if (spec_.background_color) paint_background_from_start(*this, *page_, *spec_.background_color);
@@ -81,7 +95,9 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
 }
 
 WebViewWindow::~WebViewWindow() {
-  // The page goes before the view, while the profile it was made on is still alive.
+  // The page goes before the view, while the profile it was made on is still alive; what it
+  // reports while it goes is no business of this half-gone window.
+  for (const QMetaObject::Connection& connection : page_watch_) disconnect(connection);
   delete page_;
   page_ = nullptr;
 }
@@ -96,9 +112,46 @@ void WebViewWindow::load_address() {
   page_->load(QUrl(QString::fromStdString(spec_.url), QUrl::StrictMode));
 }
 
-void WebViewWindow::on_document_load(PageLoadEvent event, const QUrl& url) {
-  if (event == PageLoadEvent::Started) emit document_started();
+void WebViewWindow::load_again() {
+  // Before its first commit the page has nothing to reload.
+  if (page_->history()->count() == 0) {
+    load_address();
+    return;
+  }
+  page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebViewWindow::on_navigation_step(NavigationStep step, const QUrl& url) {
+  PageLoadEvent event = PageLoadEvent::Kept;
+  switch (step) {
+    case NavigationStep::Started:
+      shown_.navigation_started(page_->committed_entry());
+      event = PageLoadEvent::Started;
+      break;
+    case NavigationStep::Loaded:
+    case NavigationStep::Ended:
+      if (shown_.navigation_ended(step == NavigationStep::Loaded, page_->committed_entry())) {
+        event = PageLoadEvent::Finished;
+      }
+      break;
+    case NavigationStep::Refused:
+      break;
+  }
   if (spec_.on_page_load) spec_.on_page_load(ref_, event, url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+ShownDocument::Mark WebViewWindow::document_for_call() {
+  // Outside a navigation nothing commits; within one, the call may be the next document's first.
+  if (shown_.navigating()) shown_.entry_seen(page_->committed_entry());
+  return shown_.current();
+}
+
+void WebViewWindow::deliver_to_document(ShownDocument::Mark mark, ShownDocument::Send send) {
+  shown_.deliver(mark, std::move(send));
+}
+
+void WebViewWindow::run_script_in_document(const QString& script) {
+  shown_.deliver(shown_.current(), [this, script] { run_script(script); });
 }
 
 const PageOrigin& WebViewWindow::page_origin() {

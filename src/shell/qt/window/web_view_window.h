@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QIcon>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QWebEngineView>
 
 #include "shell/page_call.h"
+#include "shell/shown_document.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 #include "web/url.h"
@@ -25,7 +27,9 @@ namespace brenvo::shell::qt {
 
 class ShellPage;
 class CommandBridge;
+class PageRecovery;
 struct PageScriptSet;
+enum class NavigationStep;
 
 class WebViewWindow final : public QWebEngineView {
   Q_OBJECT
@@ -44,10 +48,23 @@ class WebViewWindow final : public QWebEngineView {
   // Where the page shown now comes from, read from the web engine for every call.
   const PageOrigin& page_origin();
 
+  // The document a call arriving now comes from: the one shown, with the commit of a navigation
+  // under way taken into account (shell/shown_document.h). Its life flag, for the call's answer.
+  ShownDocument::Mark document_for_call();
+  ShownDocument::Mark document() const { return shown_.current(); }
+  ShownDocument::Life document_life() const { return shown_.life(); }
+  // Sends `send` to document `mark` only: now, once a navigation under way has ended without a
+  // new document, or never.
+  void deliver_to_document(ShownDocument::Mark mark, ShownDocument::Send send);
+  // Runs the script in the document shown now, on the same terms.
+  void run_script_in_document(const QString& script);
+
   // Puts the command bridge on the page's channel (the window owns it); before the first load.
   void install_bridge(CommandBridge* bridge);
   // Loads the window's address; called once the window is in the shell's registry.
   void load_address();
+  // Loads the page shown last again (the window's address when there was none).
+  void load_again();
   void carry_out(const WindowRequest& request);
   void toggle_maximize();
   void begin_move();
@@ -60,8 +77,10 @@ class WebViewWindow final : public QWebEngineView {
   // A window event, on the GUI thread. A handler may prevent a CloseRequested one; a closed
   // window reports Destroyed last and nothing after it.
   void event_reported(WindowEvent& event);
-  // A new document starts loading in the main frame (cancelled navigations excluded).
-  void document_started();
+  // A new document began in the main frame (its mark): the one before is gone with all it held.
+  void document_began(quint64 mark);
+  // The user asked to quit the program (the notice over a page that keeps ending).
+  void quit_requested();
   // The window became the active one, or stopped being it.
   void activation_changed(bool active);
 
@@ -76,7 +95,7 @@ class WebViewWindow final : public QWebEngineView {
 
  private:
   void report(WindowEventKind kind);
-  void on_document_load(PageLoadEvent event, const QUrl& url);
+  void on_navigation_step(NavigationStep step, const QUrl& url);
   void set_overlay(const std::optional<Icon>& overlay);
 
   WindowRef ref_;
@@ -85,6 +104,9 @@ class WebViewWindow final : public QWebEngineView {
   QUrl origin_address_;  // the address `origin_` was taken from
   PageOrigin origin_;
   ShellPage* page_ = nullptr;
+  ShownDocument shown_;
+  PageRecovery* recovery_ = nullptr;
+  std::vector<QMetaObject::Connection> page_watch_;  // the page's signals this window follows
   QWebChannel* channel_ = nullptr;
   bool closed_ = false;
   QPointer<QWebEngineView> devtools_;
