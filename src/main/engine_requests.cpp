@@ -40,7 +40,6 @@ void tell_print(shell::AppHandle& app, const shell::WindowRef& main, std::string
 
 shell::DownloadEndHandler on_main_download(shell::AppHandle& app, const shell::WindowRef& main,
                                            const shell::EngineDownload& download) {
-  (void)app.run_page_script(main, std::string(kHideLoadingBarScript));
   tell_download(app, main, "started", download.url);
   std::string name = download.suggested_name.empty() ? std::string("download") : download.suggested_name;
   return [&app, main, name = std::move(name)](Result<std::string> private_file) {

@@ -15,17 +15,10 @@
 
 namespace brenvo {
 
-// Hides the loading bar that the page showed when it began to leave (beforeunload): a navigation
-// that turned into a download leaves the page where it was. Every bar goes, also those of earlier
-// runs of the loading-bar script that the page's `__brenvoLoading` no longer drives.
-inline constexpr std::string_view kHideLoadingBarScript =
-    "(function(){if(typeof window.__brenvoLoading==='function')window.__brenvoLoading(false);"
-    "var bars=document.querySelectorAll('#brenvo-loading-bar');"
-    "for(var i=0;i<bars.length;i++)bars[i].classList.remove('active');})();";
-
-// The download handler of window "main": takes every download, hides the loading bar and says
-// "Downloading...". Once the engine has written the file, the save dialog asks where; the page
-// hears of the saved name, the cancel or the failure.
+// The download handler of window "main": takes every download and says "Downloading...". Once
+// the engine has written the file, the save dialog asks where; the page hears of the saved name,
+// the cancel or the failure. (The loading bar that leaving showed hides as the navigation ends
+// without a new document, as every such navigation's does.)
 shell::DownloadEndHandler on_main_download(shell::AppHandle& app, const shell::WindowRef& main,
                                            const shell::EngineDownload& download);
 

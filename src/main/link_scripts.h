@@ -19,11 +19,6 @@ inline constexpr std::string_view kNavigationKeptScript =
 inline constexpr std::string_view kOAuthCompleteScript =
     "window.dispatchEvent(new Event('brenvo:oauth-complete'));";
 
-// Hides every loading bar of the page (the bars of loading-bar.js, one for each run of it): the
-// page began to leave, which showed them, and stays.
-inline constexpr std::string_view kHideLoadingBarsScript =
-    "document.querySelectorAll('#brenvo-loading-bar').forEach(function (bar) { bar.classList.remove('active'); });";
-
 // Dispatches "brenvo:mailto" with the URL text as the event's detail.
 std::string build_mailto_event_script(std::string_view url_text);
 

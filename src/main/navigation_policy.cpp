@@ -51,13 +51,10 @@ bool is_allowed_in_app(const web::Url& url) {
   return false;
 }
 
-bool on_main_navigation(shell::AppHandle& app, const web::Url& url) {
+bool on_main_navigation(const web::Url& url) {
   const bool is_file = url.scheme() == "file";
   if (!is_file && is_allowed_in_app(url)) return true;
   if (!is_file) open_with_system(url);
-  if (auto main = app.find_window_by_label(context::kMainWindowLabel)) {
-    (void)app.run_page_script(*main, std::string(kHideLoadingBarsScript));
-  }
   return false;
 }
 

@@ -18,9 +18,9 @@ bool is_maker_host(std::string_view host);
 bool is_allowed_in_app(const web::Url& url);
 
 // The navigation filter of window "main": true lets the navigation load. A refused URL other
-// than a file address is handed to the system's default handler. The page of a refused
-// navigation stays, after it began to leave and showed its loading bars: they are hidden again.
-bool on_main_navigation(shell::AppHandle& app, const web::Url& url);
+// than a file address is handed to the system's default handler. (The page of a refused
+// navigation stays; the window's page-load handler hears that the navigation kept it.)
+bool on_main_navigation(const web::Url& url);
 
 // The new-window handler of window "main". Web addresses go to the system browser, mailto
 // addresses to the page as a "brenvo:mailto" event; the web view never opens a window.

@@ -38,7 +38,7 @@ shell::WebViewWindowSpec main_window_spec(shell::AppHandle& app, const web::Url&
   spec.native_drag_drop = false;  // files dropped on the window go to the page
   spec.background_color = "#0e1013";  // the app's own dark colour, so the first paint is not white
   spec.initialization_script = capture.bridge_script;
-  spec.on_navigation = [&app](const web::Url& url) { return on_main_navigation(app, url); };
+  spec.on_navigation = on_main_navigation;
   spec.on_new_window = [&app](const web::Url& url) { on_main_new_window(app, url); };
   spec.on_download = [&app](const shell::WindowRef& main, const shell::EngineDownload& download) {
     return on_main_download(app, main, download);

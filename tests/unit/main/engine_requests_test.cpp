@@ -111,20 +111,19 @@ class EngineRequests : public ::testing::Test {
   testing::FakeApp app_;
 };
 
-TEST_F(EngineRequests, ADownloadHidesTheBarAndIsSavedWhereTheUserChose) {
+TEST_F(EngineRequests, ADownloadIsSavedWhereTheUserChose) {
   const std::size_t before = scripts_so_far();
   const auto end = app_.start_engine_download(
       "main", {"https://brenvohq.com/mail/attachment?_part=2", "Rechnung März.pdf"});
   ASSERT_TRUE(end);
-  const auto started = scripts(before, 2);
-  EXPECT_EQ(started[0], kHideLoadingBarScript);
-  EXPECT_EQ(read_report(started[1]), download("started", "https://brenvohq.com/mail/attachment?_part=2"));
+  const auto started = scripts(before, 1);
+  EXPECT_EQ(read_report(started[0]), download("started", "https://brenvohq.com/mail/attachment?_part=2"));
 
   const std::string target = folder_.file("Rechnung März.pdf");
   app_.dialogs().play(shell::DialogPath{target});
   const std::string file = engine_file("%PDF-1.7 attachment");
   app_.end_on_loop(end, Result<std::string>(file));
-  EXPECT_EQ(reports(before + 2, 1), std::vector{download("saved", "Rechnung März.pdf")});
+  EXPECT_EQ(reports(before + 1, 1), std::vector{download("saved", "Rechnung März.pdf")});
   EXPECT_EQ(read_file(target), "%PDF-1.7 attachment");
   EXPECT_FALSE(fs::exists(file));
   ASSERT_EQ(app_.dialogs().shown().size(), 1u);
@@ -161,7 +160,7 @@ TEST_F(EngineRequests, EveryWayADownloadEndsIsToldToThePage) {
     } else {
       app_.end_on_loop(end, Result<std::string>(fail("Network Failed")));
     }
-    EXPECT_EQ(reports(before + 2, 1), std::vector{c.told});
+    EXPECT_EQ(reports(before + 1, 1), std::vector{c.told});
     EXPECT_FALSE(fs::exists(folder_.file("engine/1-1")));
     const auto shown = app_.dialogs().shown();
     ASSERT_EQ(shown.size(), dialogs_before + (c.dialog ? 1 : 0));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
-#include "main/link_scripts.h"
 #include "main/navigation_policy.h"
 
 namespace brenvo {
@@ -61,7 +60,7 @@ struct NavigationCase {
   std::vector<std::string> opened;
 };
 
-TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFilesAndThePageHidesItsLoadingBars) {
+TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFiles) {
   const std::vector<NavigationCase> cases = {
       {"https://app.brenvohq.com/x", true, {}},
       {"about:blank", true, {}},
@@ -74,11 +73,8 @@ TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFilesAndThePageHides
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     testing::FakeApp app;  // installs its own opener
-    app.add_window("main");
-    app.on_loop([&] { EXPECT_EQ(on_main_navigation(app, url(c.url)), c.loads); });
+    EXPECT_EQ(on_main_navigation(url(c.url)), c.loads);
     EXPECT_EQ(app.opener().opened(), c.opened);
-    const std::vector<std::string> hidden{std::string(kHideLoadingBarsScript)};
-    EXPECT_EQ(app.window("main")->scripts, c.loads ? std::vector<std::string>{} : hidden);
   }
 }
 
@@ -86,7 +82,7 @@ TEST(OnMainNavigation, AnOpenerFailureStillCancelsAndGoesToTheOutput) {
   testing::FakeApp app;
   app.opener().fail_with("no handler");
   ::testing::internal::CaptureStderr();
-  app.on_loop([&] { EXPECT_FALSE(on_main_navigation(app, url("https://example.com/"))); });
+  EXPECT_FALSE(on_main_navigation(url("https://example.com/")));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Brenvo: couldn't open https://example.com/: no handler\n");
 }
 
