@@ -53,21 +53,15 @@ test('the bar is in place as soon as the body exists, and the after-load run add
       loadingBar: true,
       overlay: true,
     });
-    // The web font's stylesheet would hold up the load event: it goes in once the page has loaded.
-    assert.equal(await shell.page.evaluate(() => document.querySelectorAll('#electron-titlebar-font').length), 0);
     await shell.page.waitForLoadState('load');
-    await shell.page.waitForFunction(() => document.getElementById('electron-titlebar-font'));
-    assert.match(await shell.page.evaluate(() => document.getElementById('electron-titlebar-font').textContent),
-                 /^@import url\('https:\/\/fonts\.googleapis\.com\/css2\?family=IBM\+Plex\+Mono:wght@500&display=swap'\);/);
     const before = await shell.page.evaluate(() => document.getElementById('electron-titlebar').outerHTML);
     await shell.page.evaluate(titleBarScript);
     const after = await shell.page.evaluate(() => ({
       bars: document.querySelectorAll('#electron-titlebar').length,
       html: document.getElementById('electron-titlebar').outerHTML,
       loadingBars: document.querySelectorAll('#brenvo-loading-bar').length,
-      fonts: document.querySelectorAll('#electron-titlebar-font').length,
     }));
-    assert.deepEqual(after, { bars: 1, html: before, loadingBars: 2, fonts: 1 });
+    assert.deepEqual(after, { bars: 1, html: before, loadingBars: 2 });
     // The title-bar section alone leaves the document as it is.
     const documentBefore = await shell.page.evaluate(() => document.documentElement.outerHTML);
     await shell.page.evaluate(bridgeSections[1]);

@@ -3,13 +3,8 @@
 (function () {
   'use strict';
 
-  // The word mark's web font. Its stylesheet goes in once the document has loaded: a stylesheet
-  // added while the page loads holds up the page's load event until the font's server answers,
-  // and the mark shows in the fallback font until the font arrives either way (display=swap).
-  var FONT_STYLE =
-      "@import url('https://fonts.googleapis.com/css2?family=IBM+Plex+Mono:wght@500&display=swap');\n";
-
   var STYLE =
+      "@import url('https://fonts.googleapis.com/css2?family=IBM+Plex+Mono:wght@500&display=swap');\n" +
       '#electron-titlebar { position: fixed; top: 0; left: 0; right: 0; height: 30px; background: #141619;' +
       ' -webkit-app-region: drag; z-index: 99999; display: flex; align-items: center; justify-content: center;' +
       ' user-select: none; border-bottom: 1px solid #252729; }\n' +
@@ -52,26 +47,7 @@
     document.body.insertBefore(bar, document.body.firstChild);
   }
 
-  function importFont() {
-    if (document.getElementById('electron-titlebar-font')) return;
-    var style = document.createElement('style');
-    style.id = 'electron-titlebar-font';
-    style.textContent = FONT_STYLE;
-    document.head.appendChild(style);
-  }
-
-  function importFontOnceLoaded() {
-    if (document.readyState === 'complete') {
-      importFont();
-    } else {
-      window.addEventListener('load', importFont, { once: true });
-    }
-  }
-
   // @prelude whenHeadAndBodyExist
 
-  whenHeadAndBodyExist(function () {
-    insertTitleBar();
-    importFontOnceLoaded();
-  });
+  whenHeadAndBodyExist(insertTitleBar);
 })();
