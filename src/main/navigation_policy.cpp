@@ -1,6 +1,5 @@
 #include "main/navigation_policy.h"
 
-#include <cstdio>
 #include <string>
 
 #include "context/config.h"
@@ -17,15 +16,9 @@ bool is_domain_or_subdomain(std::string_view host, std::string_view domain) {
          host[host.size() - domain.size() - 1] == '.';
 }
 
-// Nobody waits for the outcome of a link the page follows: a failure goes to the program's
-// output, the one place left that can tell it.
-void open_with_system(const web::Url& url) {
-  const std::string address = url.href();
-  if (Status opened = platform::system_open(address); !opened) {
-    std::fprintf(stderr, "Brenvo: couldn't open %s: %s\n", address.c_str(), opened.error().c_str());
-    std::fflush(stderr);
-  }
-}
+// Nobody waits for the outcome of a link the page follows, and the program keeps no log: a
+// failure of the hand-over is dropped, as a window request's is.
+void open_with_system(const web::Url& url) { (void)platform::system_open(url.href()); }
 
 }  // namespace
 

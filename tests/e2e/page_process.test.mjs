@@ -20,7 +20,7 @@ const pages = {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
       await report('loaded', {load, titleBar: document.querySelectorAll('#electron-titlebar').length});
-    `),
+    `, { head: '<style>html, body { background: #0e1013; color: #0e1013; }</style>' }),
   },
 };
 
@@ -76,7 +76,9 @@ async function lightPixelsInTheMiddle() {
 }
 
 const loaded = (load) => session.origin.reportMatching((r) => r.name === 'loaded' && r.load === load, 40000);
-const gaveUp = () => (session.program.output.match(/not loaded again/g) ?? []).length;
+// The window's notice, its text and buttons, over the page (dark, as the page of a dead process
+// is too, so the middle of the window shows light pixels only while the notice is there).
+const noticeShown = async () => (await lightPixelsInTheMiddle()) > 100;
 
 async function press(keys) {
   await session.xdotool('windowfocus', '--sync', session.windowId);
@@ -90,10 +92,7 @@ test('a killed page process: the page loads again with its title bar, until the 
     assert.equal((await loaded(load)).titleBar, 1, `load ${load}`);
   }
   await killRenderers();
-  await waitUntil('the window to give up', () => gaveUp() === 1, 20000);
-  // The window's notice over the dark, empty page: its text and buttons.
-  await waitUntil('the notice on the screen', async () => (await lightPixelsInTheMiddle()) > 100, 10000);
-  assert.match(session.program.output, /Brenvo: the page of window "main" ended unexpectedly 3 times within 60 s; it is not loaded again/);
+  await waitUntil('the window to give up: its notice on the screen', noticeShown, 20000);
   assert.equal(session.origin.reports.filter((r) => r.name === 'loaded').length, 3);
   assert.equal(session.program.exitCode, null);
 });
@@ -101,13 +100,14 @@ test('a killed page process: the page loads again with its title bar, until the 
 test('the window says so, and its retry loads the page again and its quit ends the program', async () => {
   await press('alt+r');
   assert.equal((await loaded(4)).titleBar, 1);
+  await waitUntil('the notice gone', async () => !(await noticeShown()), 10000);
   // A retry starts the count afresh: three more ends before the window gives up again.
   for (const load of [5, 6]) {
     await killRenderers();
     await loaded(load);
   }
   await killRenderers();
-  await waitUntil('the window to give up again', () => gaveUp() === 2, 20000);
+  await waitUntil('the window to give up again: its notice on the screen', noticeShown, 20000);
   await press('alt+q');
   assert.deepEqual(await exitWithin(session.program, 10000), { code: 0, signal: null });
 });

@@ -110,10 +110,9 @@ test('an address no application is set for fails with a reason and starts nothin
     { error: 'No application is set to open http addresses' });
   assert.deepEqual(await session.origin.run(`return window.__hostShell.shell.open('tel:+15550100');`),
     { error: 'No application is set to open tel addresses' });
-  // A page that leaves for such an address has nobody to tell: the program's output says it.
+  // A page that leaves for such an address has nobody to tell, and the page stays; the next
+  // hand-over below is the only start after `before`.
   await session.origin.run(`setTimeout(() => (location.href = 'http://elsewhere.example/pricing'), 0);`);
-  await waitUntil('the failure in the program\'s output', () => session.program.output.includes(
-    'Brenvo: couldn\'t open http://elsewhere.example/pricing: No application is set to open http addresses'), 10000);
   // A page that leaves for an https address of another host hands it to the browser.
   await session.origin.run(`setTimeout(() => (location.href = 'https://elsewhere.example/pricing?plan=team'), 0);`);
   assert.deepEqual(await nextStarts(before, 'the browser'),

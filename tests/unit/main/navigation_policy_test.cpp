@@ -78,12 +78,10 @@ TEST(OnMainNavigation, RefusedUrlsGoToTheSystemUnlessTheyAreFiles) {
   }
 }
 
-TEST(OnMainNavigation, AnOpenerFailureStillCancelsAndGoesToTheOutput) {
+TEST(OnMainNavigation, AnOpenerFailureStillCancels) {
   testing::FakeApp app;
   app.opener().fail_with("no handler");
-  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(on_main_navigation(url("https://example.com/")));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Brenvo: couldn't open https://example.com/: no handler\n");
 }
 
 TEST(OnMainNewWindow, WebToTheBrowserMailtoToThePageOthersNowhere) {

@@ -9,24 +9,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <iostream>
 #include <string>
 
 #include "shell/qt/window/web_view_window.h"
 
 namespace brenvo::shell::qt {
 namespace {
-
-std::string_view termination_text(QWebEnginePage::RenderProcessTerminationStatus status) {
-  switch (status) {
-    case QWebEnginePage::CrashedTerminationStatus:
-      return "crashed";
-    case QWebEnginePage::KilledTerminationStatus:
-      return "killed";
-    default:
-      return "ended abnormally";
-  }
-}
 
 // The notice over the page: what happened, and the two ways on. Retry has the focus, so Return
 // or Space takes it; Alt+R and Alt+Q reach the buttons from anywhere in the window.
@@ -87,16 +75,11 @@ PageRecovery::PageRecovery(WebViewWindow& window) : QObject(&window), window_(wi
   window.installEventFilter(this);
 }
 
-void PageRecovery::page_ended(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
-  const std::string who = "Brenvo: the page of window \"" + window_.label() + "\"";
+void PageRecovery::page_ended() {
   if (restarts_.page_ended(PageRestarts::Clock::now()) == PageRestarts::Next::GiveUp) {
-    std::cerr << who << " ended unexpectedly " << kPageEndsBeforeGivingUp << " times within "
-              << kPageEndWindow.count() << " s; it is not loaded again" << std::endl;
     give_up();
     return;
   }
-  std::cerr << who << " " << termination_text(status) << " (exit code " << exit_code << "); loading it again"
-            << std::endl;
   window_.load_again();
 }
 

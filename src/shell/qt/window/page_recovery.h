@@ -26,7 +26,7 @@ class PageRecovery final : public QObject {
   explicit PageRecovery(WebViewWindow& window);
 
   // The page's process ended abnormally; the window's document is gone already.
-  void page_ended(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code);
+  void page_ended();
 
  signals:
   // The notice's Quit.

@@ -70,10 +70,10 @@ WebViewWindow::WebViewWindow(WindowRef ref, WebViewWindowSpec spec, QWebEnginePr
       connect(page_, &QWebEnginePage::urlChanged, this, [this] { shown_.entry_seen(page_->committed_entry()); }));
   recovery_ = new PageRecovery(*this);
   page_watch_.push_back(connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-                                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+                                [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                                   if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
                                   shown_.process_ended(page_->committed_entry());
-                                  recovery_->page_ended(status, exit_code);
+                                  recovery_->page_ended();
                                 }));
   connect(recovery_, &PageRecovery::quit_requested, this, &WebViewWindow::quit_requested);
   install_page_scripts(page_->scripts(), scripts);
