@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package Brenvo needs to build, run and test.
+# Installs every Debian package Brenvo needs to build, run and test; with --program, only what
+# building and running the program needs (scripts/run.sh).
 # Idempotent: apt runs only when something is missing. Works as root or through sudo.
 set -euo pipefail
 
-packages=(
+program_packages=(
   # build
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config
   # libraries
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev libglib2.0-dev
+  # a display of its own for a machine without one (xvfb-run)
+  xvfb xauth
+)
+
+test_packages=(
+  clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev
-  xvfb xauth chromium nodejs openssl
+  chromium nodejs openssl
   # window checks of the end-to-end tests (xwininfo, xprop; pointer presses)
   x11-utils xdotool
   # a desktop whose panel holds a system tray, for the tray tests
@@ -37,12 +44,22 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+packages=("${program_packages[@]}")
+case "${1:-}" in
+  --program) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *)
+    echo "install-deps: unknown option $1 (only --program)" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # npm may come from outside Debian (as on some images); install Debian's only when there is none.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "${1:-}" != "--program" ] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -9,6 +9,6 @@ if [ -f "$root/tests/page/package-lock.json" ]; then
   (cd "$root/tests/page" && { [ -d node_modules ] && npm ls --silent >/dev/null 2>&1 || npm ci --no-audit --no-fund --silent; })
 fi
 # Everything: the tests, the benchmarks and the fuzz build, whatever BRENVO_BUILD_TARGETS says.
-BRENVO_BUILD_TARGETS=all "$root/scripts/build.sh"
+BRENVO_BUILD_TESTS=ON BRENVO_BUILD_TARGETS=all "$root/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure -j "${BRENVO_TEST_JOBS:-2}"
