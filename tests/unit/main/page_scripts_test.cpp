@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "js_string_reader.h"
@@ -152,6 +157,65 @@ TEST(LinkScripts, HandBackOfACallbackWithQuoteAndBackslash) {
 TEST(LinkScripts, SignInCompletionScript) {
   EXPECT_EQ(kOAuthCompleteScript, "window.dispatchEvent(new Event('brenvo:oauth-complete'));");
   EXPECT_EQ(kOAuthCompleteScript.size(), 57u);
+}
+
+// The README's "## The program's page scripts" section, as one text.
+std::string readme_page_scripts_section() {
+  std::ifstream readme(BRENVO_TEST_DATA_DIR "/../../README.md");
+  EXPECT_TRUE(readme) << "README.md not found";
+  std::string section;
+  bool in_section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) in_section = line == "## The program's page scripts";
+    if (in_section) section.append(line).append("\n");
+  }
+  return section;
+}
+
+// Every match of `pattern`'s first group in `text`, once each.
+std::set<std::string> matches(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+       ++it) {
+    found.insert((*it)[1].str());
+  }
+  return found;
+}
+
+// What the program's scripts give the page — the globals they set on window, the members of the
+// desktop API object and the events they and the native side dispatch — is each named in the
+// README's reference of them.
+TEST(PageScriptTexts, TheReadmeNamesEveryGlobalMemberAndEventThePageIsGiven) {
+  const std::string bridge(bridge_script());
+  const std::string native = std::string(kNavigationKeptScript) + std::string(kOAuthCompleteScript) +
+                             build_mailto_event_script("mailto:a@b.example") +
+                             build_mailto_queue_script({"mailto:a@b.example"});
+  const std::string readme = readme_page_scripts_section();
+  ASSERT_FALSE(readme.empty()) << "README has no section ## The program's page scripts";
+
+  const std::set<std::string> globals = matches(bridge + native, std::regex(R"(window\.(\w+)\s*=[^=])"));
+  const auto api_begins = bridge.find("var desktopAPI = {");
+  ASSERT_NE(api_begins, std::string::npos);
+  const std::string api = bridge.substr(api_begins, bridge.find("\n  };", api_begins) - api_begins);
+  const std::set<std::string> members = matches(api, std::regex(R"(\n\s+(\w+):)"));
+  const std::set<std::string> events = matches(bridge + native, std::regex(R"(['"](brenvo:[\w-]+)['"])"));
+  EXPECT_TRUE(globals.contains("__desktopDownload") && globals.contains("electronAPI"));
+  EXPECT_TRUE(members.contains("readWatchFile") && members.contains("mailtoHandler"));
+  EXPECT_TRUE(events.contains("brenvo:mailto") && events.contains("brenvo:navigation-kept"));
+
+  for (const std::set<std::string>* names :
+       std::initializer_list<const std::set<std::string>*>{&globals, &members}) {
+    for (const std::string& name : *names) {
+      const bool named = readme.find("`" + name + "`") != std::string::npos ||
+                         readme.find("`" + name + "(") != std::string::npos ||
+                         readme.find("`window." + name + "`") != std::string::npos;
+      EXPECT_TRUE(named) << "the README's page scripts section does not name " << name;
+    }
+  }
+  for (const std::string& event : events) {
+    EXPECT_NE(readme.find("\"" + event + "\""), std::string::npos)
+        << "the README's page scripts section does not name the event " << event;
+  }
 }
 
 }  // namespace
