@@ -1,7 +1,7 @@
 // The Debian package: made with cpack from the build folder, its fields and files checked,
 // its desktop entry and metainfo validated, unpacked into a temporary root, and the program
 // installed there started once under Xvfb, where a page finds it registered as a mail program
-// and opens the desktop's default-applications settings.
+// and opens the desktop's default-applications settings, and its window carries every icon size.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil, windowInfo,
+  launch, mainWindow, makeHome, startDisplay, startOrigin, stop, stopAll, testPage, waitUntil, windowInfo, x,
 } from '../e2e/support/harness.mjs';
 
 const run = promisify(execFile);
@@ -160,6 +160,10 @@ test('the installed program is a registered mail program that opens the desktop\
     // The window belongs to the desktop entry, and the entry stays the program's only one.
     const { props } = await windowInfo(display.display, id);
     assert.match(props, /WM_CLASS\(STRING\) = "brenvo", "Brenvo"/);
+    // The installed program's window carries its icon at every size the package installs (xprop
+    // lists them all only when its length is not cut short).
+    const icon = await x(display.display, 'xprop', ['-id', id, '-len', '100000000', '_NET_WM_ICON']);
+    assert.deepEqual([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => Number(m[1])), ICON_SIZES);
     const args = await waitUntil('xdg-mime to run', () => readFile(join(home.root, 'xdg-mime-args'), 'utf8').catch(() => ''));
     assert.equal(args, 'default\nbrenvo.desktop\nx-scheme-handler/brenvo\n');
     await assert.rejects(stat(join(home.data, 'applications', 'brenvo-url-handler.desktop')));
