@@ -1,4 +1,4 @@
-#include "shell/qt/app/page_scripts.h"
+#include "shell/qt/window/page_scripts.h"
 
 #include <QFile>
 #include <QWebEngineScript>
