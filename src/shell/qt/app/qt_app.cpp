@@ -120,9 +120,7 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
     ref = WindowRef{spec.label, next_window_id_++};
     windows_[ref.id] = WindowSlot{ref, nullptr, {}};
   }
-  PageScriptSet scripts;
-  if (context_->config.global_api) scripts.global_api = context_->global_api_scripts;
-  scripts.initialization = spec.initialization_script;
+  const PageScriptSet scripts{context_->config.global_api, spec.initialization_script};
   // Qt owns the window (its owner, or itself once closed); the registry follows its signals.
   auto* widget = new WebViewWindow(ref, std::move(spec), profile(), scripts, program_window_icon(), owner);
   widget->install_bridge(new CommandBridge(*this, *widget), CommandBridge::channel_name());

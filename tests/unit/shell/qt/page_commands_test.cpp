@@ -66,12 +66,8 @@ TEST_F(PageCommandsTest, EveryShellKeyTheGrantAdmitsHasARow) {
 
 // The page scripts as the shell adds them to every page.
 std::string page_scripts() {
-  namespace api = global_api;
   std::string all;
-  for (std::string_view script : {api::kCore, api::kDeepLink, api::kDialog, api::kNotification, api::kShellOpen,
-                                  api::kWindowState}) {
-    all.append(script).append("\n");
-  }
+  for (std::string_view script : global_api::kScripts) all.append(script).append("\n");
   return all;
 }
 
