@@ -1,8 +1,9 @@
-# brenvo_embed_text(<target> NAMESPACE <ns> OUTPUT <header> TEXTS NAME=file ...)
+# brenvo_embed_text(<target> NAMESPACE <ns> OUTPUT <header> [LIST <name>] TEXTS NAME=file ...)
 # Generates a header that holds each file's bytes as an inline constexpr std::string_view,
-# so page scripts and other text resources ship inside the binary.
+# so page scripts and other text resources ship inside the binary. With LIST, the header also
+# holds <name>, an array of every text in the order given, for texts that are used in turn.
 function(brenvo_embed_text target)
-  cmake_parse_arguments(ARG "" "NAMESPACE;OUTPUT" "TEXTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAMESPACE;OUTPUT;LIST" "TEXTS" ${ARGN})
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${ARG_OUTPUT}")
   set(inputs)
   set(pairs)
@@ -16,7 +17,7 @@ function(brenvo_embed_text target)
   endforeach()
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND ${CMAKE_COMMAND} -DNAMESPACE=${ARG_NAMESPACE} -DOUTPUT=${out} "-DPAIRS=${pairs}"
+    COMMAND ${CMAKE_COMMAND} -DNAMESPACE=${ARG_NAMESPACE} -DOUTPUT=${out} "-DPAIRS=${pairs}" "-DLIST=${ARG_LIST}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedTextRun.cmake"
     DEPENDS ${inputs} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedTextRun.cmake"
     VERBATIM)

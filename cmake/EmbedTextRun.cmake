@@ -1,8 +1,11 @@
-# Script mode: writes OUTPUT with one std::string_view per NAME=file in PAIRS, bytes kept exactly.
+# Script mode: writes OUTPUT with one std::string_view per NAME=file in PAIRS, bytes kept exactly,
+# and, when LIST names one, an array of them all in the order of PAIRS.
 set(body "// Generated at build time; do not edit.\n#pragma once\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+set(names)
 foreach(pair IN LISTS PAIRS)
   string(FIND "${pair}" "=" eq)
   string(SUBSTRING "${pair}" 0 ${eq} name)
+  list(APPEND names "${name}")
   math(EXPR start "${eq} + 1")
   string(SUBSTRING "${pair}" ${start} -1 file)
   file(READ "${file}" hex HEX)
@@ -14,6 +17,10 @@ foreach(pair IN LISTS PAIRS)
   string(APPEND body "inline constexpr char ${name}_data[] =\n    \"${escaped}\";\n")
   string(APPEND body "inline constexpr std::string_view ${name}{${name}_data, ${size}};\n\n")
 endforeach()
+if(LIST)
+  list(JOIN names ", " in_order)
+  string(APPEND body "inline constexpr std::string_view ${LIST}[] = {${in_order}};\n\n")
+endif()
 string(APPEND body "}  // namespace ${NAMESPACE}\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

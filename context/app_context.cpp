@@ -5,7 +5,6 @@
 #include "context/grant.h"
 #include "context/manifests.h"
 #include "context/window_icon.h"
-#include "global_api_scripts.h"
 
 namespace brenvo::context {
 
@@ -30,9 +29,6 @@ Result<AppContext> build_app_context(AssetTable assets, OwnCommandNames own_comm
   context.access_check = AccessCheck(std::move(manifests), std::move(table));
 
   context.default_window_icon = make_default_window_icon();
-  namespace api = shell::global_api;
-  context.global_api_scripts = {api::kCore,         api::kDeepLink,  api::kDialog,
-                                api::kNotification, api::kShellOpen, api::kWindowState};
   return context;
 }
 

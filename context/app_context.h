@@ -1,7 +1,7 @@
 #pragma once
 
 // The built-in context handed to the window shell at start: configuration, package details,
-// icons, the embedded local pages, the shell's global page scripts and the access check.
+// icons, the embedded local pages and the access check.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,7 @@ struct AppContext {
   Image default_window_icon;       // DEFAULT_WINDOW_ICON
   std::optional<Image> tray_icon;  // absent
   AccessCheck access_check;
-  std::unique_ptr<AssetSource> assets;               // the embedded AssetTable, boxed
-  std::vector<std::string_view> global_api_scripts;  // GLOBAL_API_SCRIPTS, in order
+  std::unique_ptr<AssetSource> assets;  // the embedded AssetTable, boxed
 };
 
 // The line start-up writes when the context thread fails.

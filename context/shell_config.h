@@ -30,7 +30,7 @@ struct ShellConfig {
   bool bundle_active = false;
   std::vector<std::string> bundle_icons;
 
-  bool global_api = false;  // add GLOBAL_API_SCRIPTS to every page
+  bool global_api = false;  // add the shell's global page API (src/shell/scripts) to every page
   // Settings the shell hands to its plugins, by plugin name.
   std::map<std::string, nlohmann::json> plugin_settings;
 };

@@ -6,7 +6,7 @@
 #endif
 
 #include "main/startup.h"
-#include "shell/qt/app/qt_builder.h"
+#include "shell/qt/qt_builder.h"
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)

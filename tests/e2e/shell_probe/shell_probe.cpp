@@ -14,7 +14,7 @@
 #include "context/app_context.h"
 #include "main/own_command_names.h"
 #include "shell/command_frame.h"
-#include "shell/qt/app/qt_builder.h"
+#include "shell/qt/qt_builder.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "context/config.h"
 #include "context/window_icon.h"
-#include "global_api_scripts.h"
 #include "main/own_command_names.h"
 
 namespace brenvo::context {
@@ -59,7 +58,7 @@ TEST_F(AppContextTest, PackageDetailsParseTheVersion) {
   EXPECT_EQ(package.package_name, "brenvo-mail");
 }
 
-TEST_F(AppContextTest, HoldsIconsPagesScriptsAndTheAccessCheck) {
+TEST_F(AppContextTest, HoldsIconsPagesAndTheAccessCheck) {
   EXPECT_FALSE(context().app_icon);
   EXPECT_FALSE(context().tray_icon);
   EXPECT_EQ(context().default_window_icon.width, 16u);
@@ -72,12 +71,6 @@ TEST_F(AppContextTest, HoldsIconsPagesScriptsAndTheAccessCheck) {
   EXPECT_EQ(context().assets->get("/index.html")->size(), 373u);
   EXPECT_FALSE(context().assets->get("/"));
 
-  namespace api = shell::global_api;
-  const std::vector<std::string_view> scripts = {api::kCore,         api::kDeepLink,  api::kDialog,
-                                                 api::kNotification, api::kShellOpen, api::kWindowState};
-  ASSERT_EQ(context().global_api_scripts.size(), 6u);
-  for (std::size_t i = 0; i < scripts.size(); ++i)
-    EXPECT_EQ(context().global_api_scripts[i].data(), scripts[i].data()) << "script " << i + 1;
   EXPECT_EQ(context().access_check.manifests().size(), 16u);
   EXPECT_EQ(context().access_check.table().allowed.size(), 135u);
   EXPECT_TRUE(context().access_check.admit("window_close", "main", "main", CallOrigin::local_page()));

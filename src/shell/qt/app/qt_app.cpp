@@ -10,13 +10,12 @@
 #include "shell/admission/page_admission.h"
 #include "shell/command_frame.h"
 #include "shell/qt/app/command_bridge.h"
-#include "shell/qt/app/icons.h"
-#include "shell/qt/app/local_scheme.h"
-#include "shell/qt/app/page_scripts.h"
 #include "shell/qt/app/tray_icon.h"
 #include "shell/qt/desktop_services/window_state.h"
-#include "shell/qt/page_api/page_commands.h"
 #include "shell/qt/window/engine_requests.h"
+#include "shell/qt/window/icons.h"
+#include "shell/qt/window/local_scheme.h"
+#include "shell/qt/window/page_scripts.h"
 #include "shell/qt/window/shell_page.h"
 #include "shell/qt/window/web_view_window.h"
 #include "web/url.h"
@@ -36,10 +35,10 @@ QString profile_folder(QStandardPaths::StandardLocation location, const std::str
 }  // namespace
 
 QtApp::QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
-             std::vector<std::string> args)
+             PageApiRoute page_api, std::vector<std::string> args)
     : context_(std::move(context)),
       routes_{std::move(admit), std::move(invoke_handler),
-              [this](CommandCall& call) { return run_page_command(*this, call); }, {}},
+              [this, page_api](CommandCall& call) { return page_api(*this, call); }, {}},
       args_(std::move(args)),
       gui_(std::make_shared<GuiThread>()) {
   routes_.to_event_loop = [gui = gui_](std::function<void()> task) { gui->post(std::move(task)); };
@@ -121,12 +120,10 @@ Result<WindowRef> QtApp::create_window_here(WebViewWindowSpec spec) {
     ref = WindowRef{spec.label, next_window_id_++};
     windows_[ref.id] = WindowSlot{ref, nullptr, {}};
   }
-  PageScriptSet scripts;
-  if (context_->config.global_api) scripts.global_api = context_->global_api_scripts;
-  scripts.initialization = spec.initialization_script;
+  const PageScriptSet scripts{context_->config.global_api, spec.initialization_script};
   // Qt owns the window (its owner, or itself once closed); the registry follows its signals.
   auto* widget = new WebViewWindow(ref, std::move(spec), profile(), scripts, program_window_icon(), owner);
-  widget->install_bridge(new CommandBridge(*this, *widget));
+  widget->install_bridge(new CommandBridge(*this, *widget), CommandBridge::channel_name());
   QObject::connect(widget, &WebViewWindow::event_reported,
                    [this, ref](WindowEvent& event) { deliver_window_event(ref, event); });
   QObject::connect(widget, &QObject::destroyed, [this, ref] { forget_window(ref); });

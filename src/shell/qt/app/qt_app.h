@@ -28,11 +28,18 @@ class WebViewWindow;
 class TrayIcon;
 class LocalSchemeHandler;
 
+class QtApp;
+
+// GUI thread: the route of a "plugin:" key to the page API's command of that key, which then
+// answers the call exactly once; false for a key without one, leaving the call untouched.
+using PageApiRoute = bool (*)(QtApp& app, CommandCall& call);
+
 class QtApp final : public AppHandle {
  public:
-  // `admit` is the access check of `context`, as the page-call pipeline asks it.
+  // `admit` is the access check of `context`, as the page-call pipeline asks it; `page_api`
+  // carries out the shell's own commands.
   QtApp(std::unique_ptr<context::AppContext> context, Admission admit, InvokeHandler invoke_handler,
-        std::vector<std::string> args);
+        PageApiRoute page_api, std::vector<std::string> args);
   ~QtApp() override;  // after shut_down
 
   // ---- AppHandle ----

@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "shell/qt/app/icons.h"
+#include "shell/qt/window/icons.h"
 
 namespace brenvo::shell::qt {
 

@@ -62,18 +62,17 @@ CommandResult remove_listener(QtApp& app, CommandCall& call) {
 }
 
 using Config = context::ShellConfig;
-constexpr Granted kYes = Granted::Yes;
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:app|name", kYes, "name", app_detail<&Config::product_name>},
-    {"plugin:app|version", kYes, "version", app_detail<&Config::version>},
-    {"plugin:app|identifier", kYes, "identifier", app_detail<&Config::identifier>},
-    {"plugin:app|bundle_type", kYes, "bundleType", bundle_type},
-    {"plugin:app|supports_multiple_windows", kYes, "supportsMultipleWindows", supports_multiple_windows},
-    {"plugin:app|desktop_version", kYes, "desktopVersion", desktop_version},
-    {"plugin:app|register_listener", kYes, "listen", answer_here<register_listener>},
+    {"plugin:app|name", "name", app_detail<&Config::product_name>},
+    {"plugin:app|version", "version", app_detail<&Config::version>},
+    {"plugin:app|identifier", "identifier", app_detail<&Config::identifier>},
+    {"plugin:app|bundle_type", "bundleType", bundle_type},
+    {"plugin:app|supports_multiple_windows", "supportsMultipleWindows", supports_multiple_windows},
+    {"plugin:app|desktop_version", "desktopVersion", desktop_version},
+    {"plugin:app|register_listener", "listen", answer_here<register_listener>},
     // Sent by the function that listen resolves with.
-    {"plugin:app|remove_listener", kYes, "", answer_here<remove_listener>},
+    {"plugin:app|remove_listener", "", answer_here<remove_listener>},
 };
 
 }  // namespace

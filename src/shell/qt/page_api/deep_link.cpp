@@ -18,7 +18,7 @@ void get_current(QtApp& app, CommandCall& call) {
 }
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:deep-link|get_current", Granted::Yes, "getCurrent", get_current},
+    {"plugin:deep-link|get_current", "getCurrent", get_current},
 };
 
 }  // namespace

@@ -62,14 +62,12 @@ CommandResult emit_event_to(QtApp& app, CommandCall& call) {
   return null_body();
 }
 
-constexpr Granted kYes = Granted::Yes;
-
 constexpr PageCommand kCommands[] = {
-    {"plugin:event|listen", kYes, "listen", answer_here<listen>},
+    {"plugin:event|listen", "listen", answer_here<listen>},
     // Sent by the function that listen resolves with.
-    {"plugin:event|unlisten", kYes, "", answer_here<unlisten>},
-    {"plugin:event|emit", kYes, "emit", answer_here<emit_event>},
-    {"plugin:event|emit_to", kYes, "emitTo", answer_here<emit_event_to>},
+    {"plugin:event|unlisten", "", answer_here<unlisten>},
+    {"plugin:event|emit", "emit", answer_here<emit_event>},
+    {"plugin:event|emit_to", "emitTo", answer_here<emit_event_to>},
 };
 
 }  // namespace

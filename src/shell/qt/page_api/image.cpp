@@ -109,14 +109,12 @@ void on_image_task(QtApp& app, CommandCall& call) {
   });
 }
 
-constexpr Granted kYes = Granted::Yes;
-
 constexpr PageCommand kCommands[] = {
-    {"plugin:image|new", kYes, "new", on_image_task<new_image>},
-    {"plugin:image|from_bytes", kYes, "fromBytes", on_image_task<from_bytes>},
-    {"plugin:image|from_path", kYes, "fromPath", on_image_task<from_path>},
-    {"plugin:image|rgba", kYes, "rgba", on_rgba},
-    {"plugin:image|size", kYes, "size", on_image_task<size>},
+    {"plugin:image|new", "new", on_image_task<new_image>},
+    {"plugin:image|from_bytes", "fromBytes", on_image_task<from_bytes>},
+    {"plugin:image|from_path", "fromPath", on_image_task<from_path>},
+    {"plugin:image|rgba", "rgba", on_rgba},
+    {"plugin:image|size", "size", on_image_task<size>},
 };
 
 }  // namespace

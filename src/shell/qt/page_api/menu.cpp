@@ -456,32 +456,30 @@ CommandResult set_icon(QtApp& app, CommandCall& call) {
   return null_body();
 }
 
-constexpr Granted kYes = Granted::Yes;
-
 constexpr PageCommand kCommands[] = {
-    {"plugin:menu|new", kYes, "new", answer_here<new_menu>},
-    {"plugin:menu|create_default", kYes, "createDefault", answer_here<create_default>},
-    {"plugin:menu|append", kYes, "append", answer_here<add<AddAt::End>>},
-    {"plugin:menu|prepend", kYes, "prepend", answer_here<add<AddAt::Start>>},
-    {"plugin:menu|insert", kYes, "insert", answer_here<add<AddAt::Position>>},
-    {"plugin:menu|remove", kYes, "remove", answer_here<remove>},
-    {"plugin:menu|remove_at", kYes, "removeAt", answer_here<remove_at>},
-    {"plugin:menu|items", kYes, "items", answer_here<items>},
-    {"plugin:menu|get", kYes, "get", answer_here<get>},
-    {"plugin:menu|popup", kYes, "popup", answer_here<popup>},
-    {"plugin:menu|set_as_app_menu", kYes, "setAsAppMenu", answer_here<set_as_app_menu>},
-    {"plugin:menu|set_as_window_menu", kYes, "setAsWindowMenu", answer_here<set_as_window_menu>},
-    {"plugin:menu|text", kYes, "text", answer_here<text>},
-    {"plugin:menu|set_text", kYes, "setText", answer_here<set_text>},
-    {"plugin:menu|is_enabled", kYes, "isEnabled", answer_here<is_enabled>},
-    {"plugin:menu|set_enabled", kYes, "setEnabled", answer_here<set_enabled>},
-    {"plugin:menu|is_checked", kYes, "isChecked", answer_here<is_checked>},
-    {"plugin:menu|set_checked", kYes, "setChecked", answer_here<set_checked>},
-    {"plugin:menu|set_accelerator", kYes, "setAccelerator", answer_here<set_accelerator>},
-    {"plugin:menu|set_icon", kYes, "setIcon", answer_here<set_icon>},
+    {"plugin:menu|new", "new", answer_here<new_menu>},
+    {"plugin:menu|create_default", "createDefault", answer_here<create_default>},
+    {"plugin:menu|append", "append", answer_here<add<AddAt::End>>},
+    {"plugin:menu|prepend", "prepend", answer_here<add<AddAt::Start>>},
+    {"plugin:menu|insert", "insert", answer_here<add<AddAt::Position>>},
+    {"plugin:menu|remove", "remove", answer_here<remove>},
+    {"plugin:menu|remove_at", "removeAt", answer_here<remove_at>},
+    {"plugin:menu|items", "items", answer_here<items>},
+    {"plugin:menu|get", "get", answer_here<get>},
+    {"plugin:menu|popup", "popup", answer_here<popup>},
+    {"plugin:menu|set_as_app_menu", "setAsAppMenu", answer_here<set_as_app_menu>},
+    {"plugin:menu|set_as_window_menu", "setAsWindowMenu", answer_here<set_as_window_menu>},
+    {"plugin:menu|text", "text", answer_here<text>},
+    {"plugin:menu|set_text", "setText", answer_here<set_text>},
+    {"plugin:menu|is_enabled", "isEnabled", answer_here<is_enabled>},
+    {"plugin:menu|set_enabled", "setEnabled", answer_here<set_enabled>},
+    {"plugin:menu|is_checked", "isChecked", answer_here<is_checked>},
+    {"plugin:menu|set_checked", "setChecked", answer_here<set_checked>},
+    {"plugin:menu|set_accelerator", "setAccelerator", answer_here<set_accelerator>},
+    {"plugin:menu|set_icon", "setIcon", answer_here<set_icon>},
     // The menus of the macOS application object, which Linux desktops do not have.
-    {"plugin:menu|set_as_help_menu_for_nsapp", kYes, "", not_on_this_platform},
-    {"plugin:menu|set_as_windows_menu_for_nsapp", kYes, "", not_on_this_platform},
+    {"plugin:menu|set_as_help_menu_for_nsapp", "", not_on_this_platform},
+    {"plugin:menu|set_as_windows_menu_for_nsapp", "", not_on_this_platform},
 };
 
 }  // namespace

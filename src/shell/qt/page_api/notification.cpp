@@ -20,28 +20,27 @@ void on_notification_service(QtApp& app, CommandCall& call) {
 }
 
 using N = NotificationService;
-constexpr Granted kYes = Granted::Yes;
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:notification|is_permission_granted", kYes, "isPermissionGranted",
+    {"plugin:notification|is_permission_granted", "isPermissionGranted",
      on_notification_service<&N::is_permission_granted>},
-    {"plugin:notification|request_permission", kYes, "requestPermission", on_notification_service<&N::permission_state>},
-    {"plugin:notification|permission_state", kYes, "permissionState", on_notification_service<&N::permission_state>},
-    {"plugin:notification|check_permissions", kYes, "checkPermissions", on_notification_service<&N::permission_state>},
-    {"plugin:notification|notify", kYes, "sendNotification", on_notification_service<&N::notify>},
+    {"plugin:notification|request_permission", "requestPermission", on_notification_service<&N::permission_state>},
+    {"plugin:notification|permission_state", "permissionState", on_notification_service<&N::permission_state>},
+    {"plugin:notification|check_permissions", "checkPermissions", on_notification_service<&N::permission_state>},
+    {"plugin:notification|notify", "sendNotification", on_notification_service<&N::notify>},
     // The same as notify, reached through core.invoke.
-    {"plugin:notification|show", kYes, "", on_notification_service<&N::show>},
-    {"plugin:notification|batch", kYes, "batch", on_notification_service<&N::batch>},
-    {"plugin:notification|get_pending", kYes, "pending", on_notification_service<&N::get_pending>},
-    {"plugin:notification|get_active", kYes, "active", on_notification_service<&N::get_active>},
-    {"plugin:notification|cancel", kYes, "cancel", on_notification_service<&N::cancel>},
-    {"plugin:notification|remove_active", kYes, "removeActive", on_notification_service<&N::remove_active>},
-    {"plugin:notification|register_action_types", kYes, "registerActionTypes",
+    {"plugin:notification|show", "", on_notification_service<&N::show>},
+    {"plugin:notification|batch", "batch", on_notification_service<&N::batch>},
+    {"plugin:notification|get_pending", "pending", on_notification_service<&N::get_pending>},
+    {"plugin:notification|get_active", "active", on_notification_service<&N::get_active>},
+    {"plugin:notification|cancel", "cancel", on_notification_service<&N::cancel>},
+    {"plugin:notification|remove_active", "removeActive", on_notification_service<&N::remove_active>},
+    {"plugin:notification|register_action_types", "registerActionTypes",
      on_notification_service<&N::register_action_types>},
-    {"plugin:notification|register_listener", kYes, "onAction", on_notification_service<&N::register_listener>},
-    {"plugin:notification|create_channel", kYes, "createChannel", on_notification_service<&N::create_channel>},
-    {"plugin:notification|delete_channel", kYes, "removeChannel", on_notification_service<&N::delete_channel>},
-    {"plugin:notification|list_channels", kYes, "channels", on_notification_service<&N::list_channels>},
+    {"plugin:notification|register_listener", "onAction", on_notification_service<&N::register_listener>},
+    {"plugin:notification|create_channel", "createChannel", on_notification_service<&N::create_channel>},
+    {"plugin:notification|delete_channel", "removeChannel", on_notification_service<&N::delete_channel>},
+    {"plugin:notification|list_channels", "channels", on_notification_service<&N::list_channels>},
 };
 
 }  // namespace

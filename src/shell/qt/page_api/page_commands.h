@@ -1,15 +1,15 @@
 #pragma once
 
-// The page API of the Qt shell: every namespace's rows (page_command.h), and the dispatch index
-// over them. A "plugin:" key without a row is not carried out by this shell; the page-call
-// pipeline answers it as not available, and a unit test fails for every such key the grant
-// admits.
+// The page API of the Qt shell: every namespace's command table (command_table.h), and the
+// dispatch index over them. A "plugin:" key without a row is not carried out by this shell; the
+// page-call pipeline answers it as not available, and a unit test fails for every such key the
+// grant admits.
 
 #include <span>
 #include <string_view>
 
 #include "shell/command.h"
-#include "shell/qt/page_api/page_command.h"
+#include "shell/qt/page_api/command_table.h"
 
 namespace brenvo::shell::qt {
 

@@ -9,7 +9,7 @@
 #include <QPixmap>
 
 #include "platform/fs.h"
-#include "shell/qt/app/icons.h"
+#include "shell/qt/window/icons.h"
 
 namespace brenvo::shell::qt {
 namespace {

@@ -28,17 +28,15 @@ void resolve_directory(QtApp& app, CommandCall& call) {
   answer_invoke(call, page_api::resolve_directory_command(call, folders));
 }
 
-constexpr Granted kYes = Granted::Yes;
-
 constexpr PageCommand kCommands[] = {
-    {"plugin:path|basename", kYes, "basename", path_text<page_api::basename_command>},
-    {"plugin:path|dirname", kYes, "dirname", path_text<page_api::dirname_command>},
-    {"plugin:path|extname", kYes, "extname", path_text<page_api::extname_command>},
-    {"plugin:path|is_absolute", kYes, "isAbsolute", path_text<page_api::is_absolute_command>},
-    {"plugin:path|normalize", kYes, "normalize", path_text<page_api::normalize_command>},
-    {"plugin:path|join", kYes, "join", path_text<page_api::join_command>},
-    {"plugin:path|resolve", kYes, "resolve", resolve},
-    {"plugin:path|resolve_directory", kYes, "resolveDirectory", resolve_directory},
+    {"plugin:path|basename", "basename", path_text<page_api::basename_command>},
+    {"plugin:path|dirname", "dirname", path_text<page_api::dirname_command>},
+    {"plugin:path|extname", "extname", path_text<page_api::extname_command>},
+    {"plugin:path|is_absolute", "isAbsolute", path_text<page_api::is_absolute_command>},
+    {"plugin:path|normalize", "normalize", path_text<page_api::normalize_command>},
+    {"plugin:path|join", "join", path_text<page_api::join_command>},
+    {"plugin:path|resolve", "resolve", resolve},
+    {"plugin:path|resolve_directory", "resolveDirectory", resolve_directory},
 };
 
 }  // namespace

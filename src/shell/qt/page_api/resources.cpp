@@ -16,7 +16,7 @@ CommandResult close(QtApp& app, CommandCall& call) {
 }
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:resources|close", Granted::Yes, "close", answer_here<close>},
+    {"plugin:resources|close", "close", answer_here<close>},
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ CommandResult open(QtApp&, CommandCall& call) {
 }
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:shell|open", Granted::Yes, "open", answer_from_task<open>},
+    {"plugin:shell|open", "open", answer_from_task<open>},
 };
 
 }  // namespace

@@ -245,22 +245,20 @@ CommandResult set_icon_with_as_template(QtApp& app, CommandCall& call) {
   return null_body();
 }
 
-constexpr Granted kYes = Granted::Yes;
-
 constexpr PageCommand kCommands[] = {
-    {"plugin:tray|new", kYes, "new", answer_here<new_tray>},
-    {"plugin:tray|get_by_id", kYes, "getById", answer_here<get_by_id>},
-    {"plugin:tray|remove_by_id", kYes, "removeById", answer_here<remove_by_id>},
-    {"plugin:tray|set_icon", kYes, "setIcon", answer_here<set_icon>},
-    {"plugin:tray|set_menu", kYes, "setMenu", answer_here<set_menu>},
-    {"plugin:tray|set_tooltip", kYes, "setTooltip", answer_here<set_tooltip>},
-    {"plugin:tray|set_title", kYes, "setTitle", answer_here<set_title>},
-    {"plugin:tray|set_visible", kYes, "setVisible", answer_here<set_visible>},
-    {"plugin:tray|set_show_menu_on_left_click", kYes, "setShowMenuOnLeftClick",
+    {"plugin:tray|new", "new", answer_here<new_tray>},
+    {"plugin:tray|get_by_id", "getById", answer_here<get_by_id>},
+    {"plugin:tray|remove_by_id", "removeById", answer_here<remove_by_id>},
+    {"plugin:tray|set_icon", "setIcon", answer_here<set_icon>},
+    {"plugin:tray|set_menu", "setMenu", answer_here<set_menu>},
+    {"plugin:tray|set_tooltip", "setTooltip", answer_here<set_tooltip>},
+    {"plugin:tray|set_title", "setTitle", answer_here<set_title>},
+    {"plugin:tray|set_visible", "setVisible", answer_here<set_visible>},
+    {"plugin:tray|set_show_menu_on_left_click", "setShowMenuOnLeftClick",
      answer_here<set_show_menu_on_left_click>},
-    {"plugin:tray|set_temp_dir_path", kYes, "setTempDirPath", answer_here<set_temp_dir_path>},
-    {"plugin:tray|set_icon_as_template", kYes, "setIconAsTemplate", answer_here<set_icon_as_template>},
-    {"plugin:tray|set_icon_with_as_template", kYes, "setIconWithAsTemplate", answer_here<set_icon_with_as_template>},
+    {"plugin:tray|set_temp_dir_path", "setTempDirPath", answer_here<set_temp_dir_path>},
+    {"plugin:tray|set_icon_as_template", "setIconAsTemplate", answer_here<set_icon_as_template>},
+    {"plugin:tray|set_icon_with_as_template", "setIconWithAsTemplate", answer_here<set_icon_with_as_template>},
 };
 
 }  // namespace

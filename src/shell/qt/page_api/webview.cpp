@@ -40,14 +40,13 @@ void toggle_devtools(QtApp& app, CommandCall& call) {
 }
 
 using W = WebViewWindow;
-constexpr Granted kYes = Granted::Yes;
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:webview|get_all_webviews", kYes, "getAll", all_webviews},
-    {"plugin:webview|webview_position", kYes, "position",
+    {"plugin:webview|get_all_webviews", "getAll", all_webviews},
+    {"plugin:webview|webview_position", "position",
      window_query<[](W& w) { return physical_position_json(w, {0, 0}); }>},
-    {"plugin:webview|webview_size", kYes, "size", window_query<[](W& w) { return physical_size_json(w, w.size()); }>},
-    {"plugin:webview|internal_toggle_devtools", kYes, "toggleDevtools", toggle_devtools},
+    {"plugin:webview|webview_size", "size", window_query<[](W& w) { return physical_size_json(w, w.size()); }>},
+    {"plugin:webview|internal_toggle_devtools", "toggleDevtools", toggle_devtools},
 };
 
 }  // namespace

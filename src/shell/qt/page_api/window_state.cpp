@@ -17,12 +17,11 @@ void on_window_states(QtApp& app, CommandCall& call) {
 }
 
 using K = WindowStateKeeper;
-constexpr Granted kYes = Granted::Yes;
 
 constexpr PageCommand kCommands[] = {
-    {"plugin:window-state|filename", kYes, "filename", on_window_states<&K::filename>},
-    {"plugin:window-state|save_window_state", kYes, "saveWindowState", on_window_states<&K::save_window_state>},
-    {"plugin:window-state|restore_state", kYes, "restoreState", on_window_states<&K::restore_state>},
+    {"plugin:window-state|filename", "filename", on_window_states<&K::filename>},
+    {"plugin:window-state|save_window_state", "saveWindowState", on_window_states<&K::save_window_state>},
+    {"plugin:window-state|restore_state", "restoreState", on_window_states<&K::restore_state>},
 };
 
 }  // namespace

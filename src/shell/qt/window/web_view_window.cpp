@@ -13,14 +13,13 @@
 #include <QWebEngineScript>
 #include <QWindow>
 
-#include "shell/qt/app/command_bridge.h"
-#include "shell/qt/app/icons.h"
-#include "shell/qt/app/local_scheme.h"
-#include "shell/qt/app/page_scripts.h"
 #include "shell/qt/window/engine_requests.h"
 #include "shell/qt/window/first_paint.h"
+#include "shell/qt/window/icons.h"
 #include "shell/qt/window/keep_place.h"
+#include "shell/qt/window/local_scheme.h"
 #include "shell/qt/window/page_recovery.h"
+#include "shell/qt/window/page_scripts.h"
 #include "shell/qt/window/pointer_move.h"
 #include "shell/qt/window/resize_edges.h"
 #include "shell/qt/window/restored_state.h"
@@ -102,9 +101,9 @@ WebViewWindow::~WebViewWindow() {
   page_ = nullptr;
 }
 
-void WebViewWindow::install_bridge(CommandBridge* bridge) {
+void WebViewWindow::install_bridge(QObject* bridge, const QString& name) {
   bridge->setParent(this);
-  channel_->registerObject(CommandBridge::channel_name(), bridge);
+  channel_->registerObject(name, bridge);
 }
 
 void WebViewWindow::load_address() {

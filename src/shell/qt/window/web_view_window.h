@@ -26,7 +26,6 @@ class QWebEngineProfile;
 namespace brenvo::shell::qt {
 
 class ShellPage;
-class CommandBridge;
 class PageRecovery;
 struct PageScriptSet;
 enum class NavigationStep;
@@ -59,8 +58,9 @@ class WebViewWindow final : public QWebEngineView {
   // Runs the script in the document shown now, on the same terms.
   void run_script_in_document(const QString& script);
 
-  // Puts the command bridge on the page's channel (the window owns it); before the first load.
-  void install_bridge(CommandBridge* bridge);
+  // Puts the command bridge on the page's channel under `name`, the name the page's transport
+  // looks it up by; the window owns it from then on. Before the first load.
+  void install_bridge(QObject* bridge, const QString& name);
   // Loads the window's address; called once the window is in the shell's registry.
   void load_address();
   // Loads the page shown last again (the window's address when there was none).

@@ -1,6 +1,6 @@
 // The window icon comes at every installed size, and the badge is drawn over each of them.
 
-#include "shell/qt/app/icons.h"
+#include "shell/qt/window/icons.h"
 
 #include <gtest/gtest.h>
 

@@ -35,15 +35,14 @@ class PageCommandsTest : public ::testing::Test {
 // The part of a key after its "|".
 std::string_view command_of(std::string_view key) { return key.substr(key.find('|') + 1); }
 
-TEST_F(PageCommandsTest, EveryRowIsListedOnceFoundByItsKeyAndHeldToTheGrant) {
+TEST_F(PageCommandsTest, EveryRowIsListedOnceFoundByItsKeyAndAdmitted) {
   std::set<std::string_view> seen;
   for (const PageNamespace* page_namespace : page_namespaces()) {
     for (const PageCommand& command : page_namespace->commands) {
       EXPECT_TRUE(seen.insert(command.key).second) << command.key << " has two rows";
       EXPECT_EQ(find_page_command(command.key), &command) << command.key;
       EXPECT_NE(command.run, nullptr) << command.key;
-      EXPECT_EQ(command.granted == Granted::Yes, admitted_.contains(command.key))
-          << command.key << ": the row says " << (command.granted == Granted::Yes ? "granted" : "not granted");
+      EXPECT_TRUE(admitted_.contains(command.key)) << command.key << " has a row but the grant refuses it";
     }
   }
   EXPECT_EQ(find_page_command("plugin:window|no_such_command"), nullptr);
@@ -67,12 +66,8 @@ TEST_F(PageCommandsTest, EveryShellKeyTheGrantAdmitsHasARow) {
 
 // The page scripts as the shell adds them to every page.
 std::string page_scripts() {
-  namespace api = global_api;
   std::string all;
-  for (std::string_view script : {api::kCore, api::kDeepLink, api::kDialog, api::kNotification, api::kShellOpen,
-                                  api::kWindowState}) {
-    all.append(script).append("\n");
-  }
+  for (std::string_view script : global_api::kScripts) all.append(script).append("\n");
   return all;
 }
 

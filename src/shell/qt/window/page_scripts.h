@@ -2,19 +2,18 @@
 
 // The scripts the shell puts into every page of a web-view window, all at document creation in
 // the main world of the main frame only: the web channel's client, the transport of the command
-// bridge, the shell's global page API, then the window's own initialization script.
+// bridge (transport.js), the shell's global page API (src/shell/scripts, in the order listed
+// there), then the window's own initialization script.
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class QWebEngineScriptCollection;
 
 namespace brenvo::shell::qt {
 
 struct PageScriptSet {
-  std::vector<std::string_view> global_api;  // empty when the global page API is off
+  bool global_api = false;  // ShellConfig::global_api
   std::optional<std::string> initialization;
 };
 

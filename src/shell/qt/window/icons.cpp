@@ -1,4 +1,4 @@
-#include "shell/qt/app/icons.h"
+#include "shell/qt/window/icons.h"
 
 #include <QPainter>
 #include <QPixmap>

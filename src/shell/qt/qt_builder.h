@@ -1,7 +1,9 @@
 #pragma once
 
 // The application builder of the Qt WebEngine shell: collects the program's services, command
-// dispatcher and set-up hook, then builds the QApplication and runs its event loop.
+// dispatcher and set-up hook, then builds the QApplication and the application handle, hands the
+// handle its page API and the desktop services, and runs the event loop. It stands above the
+// shell's folders, the one place that knows them all.
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shell/qt/app/local_scheme.h"
+#include "shell/qt/window/local_scheme.h"
 
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>

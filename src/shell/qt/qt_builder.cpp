@@ -1,4 +1,4 @@
-#include "shell/qt/app/qt_builder.h"
+#include "shell/qt/qt_builder.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -12,14 +12,15 @@
 #include "shell/app_data_folder.h"
 #include "shell/page_call.h"
 #include "shell/qt/app/file_dialogs.h"
-#include "shell/qt/app/icons.h"
-#include "shell/qt/app/local_scheme.h"
 #include "shell/qt/app/qt_app.h"
 #include "shell/qt/app/test_opener.h"
 #include "shell/qt/desktop_services/deep_links.h"
 #include "shell/qt/desktop_services/notifications.h"
 #include "shell/qt/desktop_services/single_instance.h"
 #include "shell/qt/desktop_services/window_state.h"
+#include "shell/qt/page_api/page_commands.h"
+#include "shell/qt/window/icons.h"
+#include "shell/qt/window/local_scheme.h"
 
 namespace brenvo::shell::qt {
 namespace {
@@ -91,7 +92,7 @@ Result<int> QtAppBuilder::run(std::unique_ptr<context::AppContext> context) {
 
   const std::string identifier = context->config.identifier;
   Admission admit = admission_from(context->access_check);  // the check stays where it is
-  app_ = std::make_unique<QtApp>(std::move(context), std::move(admit), std::move(invoke_handler_),
+  app_ = std::make_unique<QtApp>(std::move(context), std::move(admit), std::move(invoke_handler_), run_page_command,
                                  std::move(args));
   app_->managed_state().manage<PathService>(std::make_shared<AppDataFolder>(identifier));
   app_->managed_state().manage<DialogService>(std::make_shared<QtDialogService>(app_->gui()));

@@ -1,9 +1,12 @@
-#include "shell/qt/app/page_scripts.h"
+#include "shell/qt/window/page_scripts.h"
 
 #include <QFile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <string_view>
+
+#include "global_api_scripts.h"
 #include "shell_transport_script.h"
 
 namespace brenvo::shell::qt {
@@ -36,9 +39,11 @@ void add(QWebEngineScriptCollection& scripts, const QString& name, const QString
 void install_page_scripts(QWebEngineScriptCollection& scripts, const PageScriptSet& set) {
   add(scripts, QStringLiteral("shell-web-channel"), web_channel_client());
   add(scripts, QStringLiteral("shell-transport"), from_utf8(kTransportScript));
-  int index = 0;
-  for (std::string_view text : set.global_api) {
-    add(scripts, QStringLiteral("shell-global-api-%1").arg(++index), from_utf8(text));
+  if (set.global_api) {
+    int index = 0;
+    for (std::string_view text : global_api::kScripts) {
+      add(scripts, QStringLiteral("shell-global-api-%1").arg(++index), from_utf8(text));
+    }
   }
   if (set.initialization)
     add(scripts, QStringLiteral("window-initialization"), from_utf8(*set.initialization));

@@ -1,11 +1,13 @@
 #pragma once
 
-// A command of the page API as the Qt shell carries it out: one row per "plugin:" key. Each
-// namespace of the page API has one unit (page_api/<namespace>.cpp) that declares its rows once,
-// as a table: the key, whether the program's grant admits it, the page function that sends it,
-// and the function that carries it out. The dispatch index (page_commands.h) and the tests that
-// keep the grant, the page scripts and the README's page-API reference in step are built from
-// those tables, so a command is added or changed in its unit alone.
+// What a namespace's command table is made of: one row per "plugin:" key that the Qt shell
+// carries out, and the runners its rows name. Each namespace of the page API has one unit
+// (page_api/<namespace>.cpp) that declares its rows once, as a table: the key, the page function
+// that sends it, and the function that carries it out. The dispatch index (page_commands.h) and
+// the tests that keep the grant, the page scripts and the README's page-API reference in step
+// are built from those tables, so a command is added or changed in its unit alone. Every row's
+// key is one the program's grant admits (a key it refuses needs no row); a unit test holds every
+// row to the resolved grant.
 //
 // GUI thread: a row's function is called there, once per admitted call, and answers the call
 // exactly once, at once or from a task it starts.
@@ -24,12 +26,8 @@ class WebViewWindow;
 // Reads the call's arguments itself (call_args and the page_api argument readers).
 using PageCommandRun = void (*)(QtApp& app, CommandCall& call);
 
-// Whether the program's grant admits the key; a unit test holds every row to the resolved grant.
-enum class Granted : bool { No, Yes };
-
 struct PageCommand {
   std::string_view key;
-  Granted granted;
   // The function of the page namespace that sends the key, as the page API's reference names it
   // ("isMaximized"); empty where the key has none of its own and the reference names the key.
   std::string_view page_function;
